@@ -1,0 +1,9 @@
+#ifndef QVTOOLKIT_H
+#define QVTOOLKIT_H
+
+// The whole public toolkit in one include.
+
+#include "platform/clock.h"
+#include "render/output.h"
+
+#endif

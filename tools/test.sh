@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the normal build, the sanitizer
+# build, a short fuzzing run of every reader, and a consumer built against the installed
+# package. Starts its own X server (Xvfb) when there is no display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/tools/deps.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+  # One server for the whole run; -noreset keeps the pointer where the tests put it.
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+echo "== normal build"
+cmake -S "$root" -B "$root/build" >/dev/null
+cmake --build "$root/build" -j"$jobs"
+(cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
+
+echo "== sanitizer build (address, undefined)"
+cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build-asan" -j"$jobs"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
+
+if [ -d "$root/tests/fuzz" ] && ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
+  echo "== fuzz smoke run"
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DQV_FUZZ=ON \
+    -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$root/build-fuzz" -j"$jobs" --target qv_fuzz_targets
+  (cd "$root/build-fuzz" && ctest -j"$jobs" --output-on-failure -L fuzz)
+fi
+
+echo "== installed package and consumer example"
+rm -rf "$root/build/stage" "$root/build/consumer"
+cmake --install "$root/build" --prefix "$root/build/stage" >/dev/null
+cmake -S "$root/examples/consumer" -B "$root/build/consumer" -DCMAKE_PREFIX_PATH="$root/build/stage" >/dev/null
+cmake --build "$root/build/consumer" -j"$jobs"
+"$root/build/consumer/consumer"
+echo "all test stages passed"
