@@ -5,5 +5,6 @@
 
 #include "platform/clock.h"
 #include "render/output.h"
+#include "shape/base_object.h"
 
 #endif
