@@ -20,12 +20,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build" >/dev/null
+# Options given explicitly: tools/play.sh configures the same folder without tests.
+cmake -S "$root" -B "$root/build" -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
 
 echo "== sanitizer build (address, undefined)"
-cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the player, finds its window by title, checks its size, closes it as a window
+# Starts the player, finds its window by title (and process, since other tests open
+# windows of the same title), checks its size, closes it as a window
 # manager would and expects the program to end with status 0.
 # Usage: player_window_test.sh <qvplayer> <x_close_window> <work dir>
 set -uo pipefail
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit
 
 wid=""
 for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+  wid=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n1)
   [ -n "$wid" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the player ended before showing its window"
   sleep 0.05
