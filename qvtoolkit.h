@@ -4,6 +4,7 @@
 // The whole public toolkit in one include.
 
 #include "platform/clock.h"
+#include "render/gui_output_sinks.h"
 #include "render/output.h"
 #include "shape/base_object.h"
 
