@@ -8,10 +8,13 @@
 #include <zlib.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,18 @@ inline Bytes makeJPEG(const JpegSpec& spec)
     std::free(buffer);
     return out;
 }
+
+// An exact-size heap copy (never null, even when empty), so that a read past the block is
+// caught by the sanitizers.
+struct HeapBlock {
+    explicit HeapBlock(const Bytes& bytes)
+        : data(new unsigned char[bytes.size()]), size(bytes.size())
+    {
+        std::copy(bytes.begin(), bytes.end(), data.get());
+    }
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size;
+};
 
 inline bool writeBytes(const std::string& path, const Bytes& bytes)
 {
