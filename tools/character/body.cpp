@@ -86,7 +86,7 @@ Vec3 headPoint(double theta, double a)
 
 Mesh buildHead()
 {
-    const int columns = 40, rings = 24;
+    const int columns = 32, rings = 20;
     RingGrid g;
     Vec3 c(0, kHeadCenterY, kHeadCenterZ);
     for (int i = 1; i < rings; ++i) {
@@ -111,7 +111,7 @@ Mesh buildHead()
 // short over the forehead, long at the sides, to the nape at the back; twin tails with ties.
 Mesh buildHair()
 {
-    const int columns = 56, rows = 16;
+    const int columns = 44, rows = 12;
     const double grow = 1.085;
     Vec3 c(0, kHeadCenterY, kHeadCenterZ);
     auto shell = [&](double theta, double a, double lift) {
@@ -133,7 +133,7 @@ Mesh buildHair()
         double fringe = 1.16 + 0.10 * std::pow(std::sin(front * 3.2), 2.0);
         double sides = 0.5 * kPi + 6.3 / kHeadRadiusY;
         double back = 0.5 * kPi + 4.6 / kHeadRadiusY;
-        double l = fringe + (sides - fringe) * smoothstep(0.62, 1.0, front);
+        double l = fringe + (sides - fringe) * smoothstep(0.9, 1.3, front);
         return l + (back - l) * smoothstep(2.1, 2.7, front);
     };
     Mesh m;
@@ -161,13 +161,14 @@ Mesh buildHair()
     for (int side = 0; side < 2; ++side) {
         auto place = [side](const Vec3& p) { return side == 0 ? p : mirror(p); };
         std::vector<TubeSection> controls = {
-            section(place({5.2, 57.0, 2.3}), 0.9, 0.9), section(place({6.9, 56.6, 2.9}), 1.45, 1.35),
+            section(place({5.2, 57.0, 2.3}), 0.7, 0.7), section(place({6.3, 56.9, 2.6}), 0.75, 0.75),
+            section(place({7.3, 56.3, 3.0}), 1.4, 1.3),
             section(place({8.4, 54.3, 3.6}), 1.85, 1.6), section(place({9.0, 50.8, 4.0}), 1.8, 1.6),
             section(place({8.8, 47.0, 4.1}), 1.45, 1.3), section(place({8.2, 43.8, 3.9}), 0.9, 0.85),
             section(place({7.6, 41.8, 3.6}), 0.3, 0.3)};
         TubeOptions o;
-        o.columns = 14;
-        o.capRings = 3;
+        o.columns = 10;
+        o.capRings = 2;
         o.startCap = 0.6;
         o.endCap = 0.8;
         o.u0 = 0.0;
@@ -175,14 +176,14 @@ Mesh buildHair()
         o.v0 = kTailBand.v0;
         o.v1 = kTailBand.v1;
         o.backHint = Vec3(0, 0, 1);
-        addTube(m, resampleSections(controls, 16), o);
+        addTube(m, resampleSections(controls, 10), o);
 
         // The tie: a small ring of beads around the root of the tail.
-        std::vector<TubeSection> tie = {section(place({5.9, 57.0, 2.55}), 0.95, 0.95),
-                                        section(place({6.6, 56.85, 2.8}), 1.05, 1.05)};
+        std::vector<TubeSection> tie = {section(place({5.95, 56.95, 2.5}), 1.05, 1.05),
+                                        section(place({6.35, 56.9, 2.65}), 1.1, 1.1)};
         TubeOptions t;
-        t.columns = 14;
-        t.capRings = 3;
+        t.columns = 10;
+        t.capRings = 2;
         t.startCap = 0.5;
         t.endCap = 0.5;
         t.u0 = kTieU0;
@@ -201,11 +202,11 @@ Mesh buildTorso()
         section({0, 44.5, 0.25}, 5.5, 2.75), section({0, 42.6, 0.1}, 5.4, 3.05),
         section({0, 40.6, -0.15}, 4.9, 3.3), section({0, 38.2, 0.0}, 4.25, 2.95),
         section({0, 35.8, 0.1}, 3.85, 2.7),  section({0, 33.2, 0.15}, 4.05, 2.85)};
-    TubeOptions o = bandOptions(kChestBand, 28);
+    TubeOptions o = bandOptions(kChestBand, 24, 3);
     o.startCap = 0.5;
     o.endCap = 0.5;
     Mesh m;
-    addTube(m, resampleSections(controls, 18), o);
+    addTube(m, resampleSections(controls, 14), o);
     return m;
 }
 
@@ -214,12 +215,12 @@ Mesh buildHips()
     std::vector<TubeSection> controls = {
         section({0, 34.6, 0.15}, 3.95, 2.8), section({0, 32.4, 0.2}, 4.5, 3.15),
         section({0, 30.0, 0.3}, 5.2, 3.55),  section({0, 28.0, 0.35}, 5.15, 3.45),
-        section({0, 26.6, 0.3}, 4.1, 2.8)};
-    TubeOptions o = bandOptions(kHipsBand, 28);
+        section({0, 27.3, 0.3}, 4.2, 2.8)};
+    TubeOptions o = bandOptions(kHipsBand, 24, 3);
     o.startCap = 0.4;
-    o.endCap = 0.65;
+    o.endCap = 0.45;
     Mesh m;
-    addTube(m, resampleSections(controls, 12), o);
+    addTube(m, resampleSections(controls, 8), o);
     return m;
 }
 
@@ -247,16 +248,16 @@ const Vec3 kAnkle(2.5, 4.1, 0.6);
 Mesh buildUpperArm()
 {
     Mesh m;
-    TubeOptions o = bandOptions(kUpperArmBand, 16);
-    addTube(m, limb(kShoulder, kElbow, {{0, 1.75, 1.75}, {0.35, 1.55, 1.6}, {0.75, 1.35, 1.4}, {1.0, 1.25, 1.3}}, 9), o);
+    TubeOptions o = bandOptions(kUpperArmBand, 14, 3);
+    addTube(m, limb(kShoulder, kElbow, {{0, 1.75, 1.75}, {0.35, 1.55, 1.6}, {0.75, 1.35, 1.4}, {1.0, 1.25, 1.3}}, 7), o);
     return m;
 }
 
 Mesh buildForearm()
 {
     Mesh m;
-    TubeOptions o = bandOptions(kForearmBand, 16);
-    addTube(m, limb(kElbow, kWrist, {{0, 1.25, 1.3}, {0.25, 1.3, 1.4}, {0.7, 1.0, 1.15}, {1.0, 0.82, 1.05}}, 8), o);
+    TubeOptions o = bandOptions(kForearmBand, 14, 3);
+    addTube(m, limb(kElbow, kWrist, {{0, 1.25, 1.3}, {0.25, 1.3, 1.4}, {0.7, 1.0, 1.15}, {1.0, 0.82, 1.05}}, 6), o);
     return m;
 }
 
@@ -264,16 +265,16 @@ Mesh buildHand()
 {
     Mesh m;
     TubeOptions o;
-    o.columns = 14;
-    o.capRings = 4;
+    o.columns = 12;
+    o.capRings = 3;
     o.startCap = 0.6;
     o.endCap = 1.0;
     Vec3 palmOut(0.25, 0, 0);
     addTube(m, limb(kWrist, kFingertip, {{0, 0.78, 1.02}, {0.3, 0.9, 1.38, palmOut}, {0.65, 0.78, 1.28, palmOut * 0.6}, {1.0, 0.6, 0.95}}, 7), o);
     // Thumb, along the front of the palm.
     TubeOptions t;
-    t.columns = 10;
-    t.capRings = 3;
+    t.columns = 8;
+    t.capRings = 2;
     t.startCap = 0.5;
     t.endCap = 1.0;
     addTube(m, {section({7.2, 26.9, -0.6}, 0.42, 0.45), section({7.0, 25.7, -1.35}, 0.42, 0.42),
@@ -284,16 +285,16 @@ Mesh buildHand()
 Mesh buildThigh()
 {
     Mesh m;
-    TubeOptions o = bandOptions(kThighBand, 18);
-    addTube(m, limb(kHip, kKnee, {{0, 2.65, 2.65}, {0.15, 2.75, 2.8}, {0.6, 2.35, 2.4}, {1.0, 1.85, 1.9}}, 10), o);
+    TubeOptions o = bandOptions(kThighBand, 16, 3);
+    addTube(m, limb(kHip, kKnee, {{0, 2.65, 2.65}, {0.15, 2.75, 2.8}, {0.6, 2.35, 2.4}, {1.0, 1.85, 1.9}}, 8), o);
     return m;
 }
 
 Mesh buildShin()
 {
     Mesh m;
-    TubeOptions o = bandOptions(kShinBand, 18);
-    addTube(m, limb(kKnee, kAnkle, {{0, 1.85, 1.9}, {0.25, 1.95, 2.05, {0, 0, 0.25}}, {0.7, 1.42, 1.45}, {1.0, 1.2, 1.25}}, 10), o);
+    TubeOptions o = bandOptions(kShinBand, 16, 3);
+    addTube(m, limb(kKnee, kAnkle, {{0, 1.85, 1.9}, {0.25, 1.95, 2.05, {0, 0, 0.25}}, {0.7, 1.42, 1.45}, {1.0, 1.2, 1.25}}, 8), o);
     return m;
 }
 
@@ -302,17 +303,17 @@ Mesh buildShoe()
     // Along the foot from heel to toe; "back" is up, so the sections are width by height.
     std::vector<TubeSection> controls = {
         section({2.5, 2.35, 2.35}, 1.45, 2.35, 3.0), section({2.5, 2.45, 1.0}, 1.75, 2.45, 3.0),
-        section({2.5, 1.8, -1.0}, 1.9, 1.8, 3.2),    section({2.45, 1.3, -3.5}, 1.95, 1.3, 3.2),
-        section({2.4, 1.05, -5.4}, 1.65, 1.05, 3.0)};
+        section({2.5, 1.8, -1.0}, 1.9, 1.8, 3.2),    section({2.45, 1.3, -3.0}, 1.95, 1.3, 3.2),
+        section({2.4, 1.05, -4.7}, 1.65, 1.05, 3.0)};
     TubeOptions o;
-    o.columns = 20;
-    o.capRings = 4;
+    o.columns = 16;
+    o.capRings = 3;
     o.startCap = 0.5;
     o.endCap = 0.9;
     o.backHint = Vec3(0, 1, 0);
     o.flatBottom = true;
     Mesh m;
-    addTube(m, resampleSections(controls, 11), o);
+    addTube(m, resampleSections(controls, 8), o);
     return m;
 }
 

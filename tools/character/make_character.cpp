@@ -42,7 +42,10 @@ int main(int argc, char** argv)
 
     if (argc == 4) {
         int triangles = 0;
-        for (const Part& p : girl.parts) triangles += p.mesh.triangleCount();
+        for (const Part& p : girl.parts) {
+            triangles += p.mesh.triangleCount();
+            std::printf("  %-11s %5d triangles\n", p.name.c_str(), p.mesh.triangleCount());
+        }
         std::printf("%d parts, %d triangles\n", static_cast<int>(girl.parts.size()), triangles);
         PreviewTextures tex;
         tex.byName["girl_face.png"] = face;

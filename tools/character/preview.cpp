@@ -209,7 +209,7 @@ bool writePreviews(const std::string& dir, const Character& c, const std::vector
     Pose rest = restPose(c);
     {
         const int size = 560;
-        Canvas cv = makeCanvas(size * 4, size);
+        Canvas cv = makeCanvas(size * 5, size);
         Camera cam;
         cam.scale = size / 68.0;
         cam.centerY = 31;
@@ -224,6 +224,9 @@ bool writePreviews(const std::string& dir, const Character& c, const std::vector
         face.scale = size / 18.0;
         face.centerY = 52.5;
         selectPanel(cv, 3 * size, 0, size, size, face);
+        drawCharacter(cv, face, c, rest, tex, false);
+        face.view = View::Side;
+        selectPanel(cv, 4 * size, 0, size, size, face);
         drawCharacter(cv, face, c, rest, tex, false);
         ok = writeImage(dir + "/rest.png", cv.image) && ok;
     }

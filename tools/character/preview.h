@@ -19,7 +19,7 @@ struct PreviewTextures {
     Raster hairAlpha;                      // applied to the texture "girl_hair.bmp"
 };
 
-// Writes rest.png (side, front, back and a close-up of the face) and one sheet per motion
+// Writes rest.png (side, front, back and close-ups of the head) and one sheet per motion
 // (side views at chosen frames, with the joints marked) into `dir`. False when a file fails.
 bool writePreviews(const std::string& dir, const Character& c, const std::vector<Motion>& motions,
                    const PreviewTextures& textures);
