@@ -83,6 +83,22 @@ inline Quat jointRotation(double xDeg, double yDeg, double zDeg)
     return q.s < 0 ? -q : q;
 }
 
+// The same rotation with the sign the player gives it when it reads a joint's orientation
+// back: quaternion -> heading, pitch, bank -> quaternion.
+inline Quat playerSign(const Quat& q)
+{
+    Quat n = normalized(q);
+    Vec3 f = n.rotate({0, 0, -1}), u = n.rotate({0, 1, 0});
+    double p = std::asin(f.y < -1 ? -1 : (f.y > 1 ? 1 : f.y));
+    double h = std::fabs(f.z) < 1e-8 ? (std::fabs(f.x) < 1e-8 ? 0.0 : (f.x > 0 ? kPi / 2 : -kPi / 2))
+                                     : std::atan2(f.x, -f.z);
+    Vec3 w = (Quat::axisAngle({1, 0, 0}, -p) * Quat::axisAngle({0, 1, 0}, h)).rotate(u);
+    double b = std::fabs(w.y) < 1e-12 ? (std::fabs(w.x) < 1e-12 ? 0.0 : (w.x > 0 ? kPi / 2 : -kPi / 2))
+                                      : std::atan2(w.x, w.y);
+    Quat c = Quat::axisAngle({0, 1, 0}, -h) * Quat::axisAngle({1, 0, 0}, p) * Quat::axisAngle({0, 0, 1}, -b);
+    return dot(c, q) < 0 ? -q : q;
+}
+
 inline double smoothstep(double a, double b, double x)
 {
     double t = (x - a) / (b - a);

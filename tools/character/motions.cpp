@@ -175,9 +175,11 @@ Motion makeMotion(const Character& c, const std::string& fileName, const std::ve
         Pose p = posed(c, s.pose);
         for (int j = 0; j < c.jointCount(); ++j) {
             Key k;
-            k.rotation = p[j].rotation;
-            // Keep neighbouring keys on the same side: the unnormalised blends need it.
-            if (!m.tracks[j].empty() && dot(k.rotation, m.tracks[j].back().rotation) < 0) k.rotation = -k.rotation;
+            // The first key is blended toward from the joint's current orientation as the
+            // player reads it back, without a sign check: give it the same sign. Later keys
+            // keep to the side of the key before, which the unnormalised blends need.
+            if (m.tracks[j].empty()) k.rotation = playerSign(p[j].rotation);
+            else k.rotation = dot(p[j].rotation, m.tracks[j].back().rotation) < 0 ? -p[j].rotation : p[j].rotation;
             k.position = p[j].position;
             k.span = s.span;
             k.type = s.type;

@@ -247,16 +247,20 @@ bool writePreviews(const std::string& dir, const Character& c, const std::vector
             frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
         }
         int rows = static_cast<int>((frames.size() + columns - 1) / columns);
-        Canvas cv = makeCanvas(panel * columns, panel * rows);
-        Camera cam;
-        cam.scale = panel / 72.0;
-        cam.centerY = 32;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            selectPanel(cv, static_cast<int>(i % columns) * panel, static_cast<int>(i / columns) * panel, panel, panel, cam);
-            drawCharacter(cv, cam, c, evaluateMotion(m, rest, frames[i]), tex, true);
-        }
         std::string name = m.fileName.substr(0, m.fileName.find('.'));
-        ok = writeImage(dir + "/" + name + ".png", cv.image) && ok;
+        for (View view : {View::Side, View::Front}) {
+            Canvas cv = makeCanvas(panel * columns, panel * rows);
+            Camera cam;
+            cam.view = view;
+            cam.scale = panel / 72.0;
+            cam.centerY = 32;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                selectPanel(cv, static_cast<int>(i % columns) * panel, static_cast<int>(i / columns) * panel, panel,
+                            panel, cam);
+                drawCharacter(cv, cam, c, evaluateMotion(m, rest, frames[i]), tex, true);
+            }
+            ok = writeImage(dir + "/" + name + (view == View::Side ? ".png" : "_front.png"), cv.image) && ok;
+        }
         std::printf("%s: %d frames, previewed at", m.fileName.c_str(), length);
         for (int f : frames) std::printf(" %d", f);
         std::printf("\n");

@@ -19,8 +19,9 @@ struct PreviewTextures {
     Raster hairAlpha;                      // applied to the texture "girl_hair.bmp"
 };
 
-// Writes rest.png (side, front, back and close-ups of the head) and one sheet per motion
-// (side views at chosen frames, with the joints marked) into `dir`. False when a file fails.
+// Writes rest.png (side, front, back and close-ups of the head) and two sheets per motion
+// (side and front views at chosen frames, with the joints marked) into `dir`. False when a
+// file cannot be written.
 bool writePreviews(const std::string& dir, const Character& c, const std::vector<Motion>& motions,
                    const PreviewTextures& textures);
 
