@@ -25,15 +25,18 @@ Color mix(const Color& a, const Color& b, double t)
 Color shade(const Color& c, double k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 // Integer hash noise: the same numbers on every machine.
-double hash1(int n)
+double hash1(std::uint32_t n)
 {
-    std::uint32_t x = static_cast<std::uint32_t>(n) * 747796405u + 2891336453u;
+    std::uint32_t x = n * 747796405u + 2891336453u;
     x = ((x >> ((x >> 28u) + 4u)) ^ x) * 277803737u;
     x = (x >> 22u) ^ x;
     return (x & 0xffffffu) / 16777215.0;
 }
 
-double hash2(int x, int y) { return hash1(x * 73856093 ^ (y * 19349663 + 83492791)); }
+double hash2(int x, int y)
+{
+    return hash1((static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u + 83492791u));
+}
 
 // Smooth value noise, periodic in x with the given period (in cells).
 double noise2(double x, double y, int period)
@@ -221,7 +224,7 @@ Color hairAlphaShader(double u, double v)
     double s = u * strands;
     int k = static_cast<int>(std::floor(s)) % strands;
     double across = std::fabs((s - std::floor(s)) - 0.5) * 2.0;  // 0 at the strand's middle
-    double reach = 0.55 + 0.45 * hash1(k * 7 + 3);
+    double reach = 0.55 + 0.45 * hash1(static_cast<std::uint32_t>(k) * 7u + 3u);
     double end = 1.0 - reach * std::pow(across, 1.4);
     double local = (w - tipStart) / (1.0 - tipStart);
     return local < end * 0.995 ? on : off;
