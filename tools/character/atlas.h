@@ -11,12 +11,14 @@ struct Band {
 };
 
 // Clothes texture: one horizontal band per part, u running once around the part.
-constexpr Band kChestBand{0.00, 0.27};
-constexpr Band kUpperArmBand{0.29, 0.41};
-constexpr Band kForearmBand{0.43, 0.53};
-constexpr Band kHipsBand{0.55, 0.71};
-constexpr Band kThighBand{0.73, 0.85};
-constexpr Band kShinBand{0.87, 1.00};
+constexpr Band kChestBand{0.00, 0.25};
+constexpr Band kUpperArmBand{0.27, 0.37};
+constexpr Band kForearmBand{0.39, 0.47};
+constexpr Band kHipsBand{0.49, 0.64};
+constexpr Band kThighBand{0.66, 0.77};
+constexpr Band kShinBand{0.79, 0.89};
+// Shoes run from the heel (v0) to the toe, u = 0 on top and u = 0.5 under the sole.
+constexpr Band kShoeBand{0.91, 1.00};
 
 // Hair texture: the shell from the crown (v = 0) to the strand tips, the tails, the ties.
 constexpr Band kHairShellBand{0.00, 0.62};

@@ -312,6 +312,8 @@ Mesh buildShoe()
     o.endCap = 0.9;
     o.backHint = Vec3(0, 1, 0);
     o.flatBottom = true;
+    o.v0 = kShoeBand.v0;
+    o.v1 = kShoeBand.v1;
     Mesh m;
     addTube(m, resampleSections(controls, 8), o);
     return m;
@@ -343,7 +345,7 @@ Character buildCharacter()
         {"hair", 1.0, 1.0, 1.0, 1.0, 0.8, 0.6, 0.1, 0.3, 20.0, "girl_hair.bmp"},
         {"clothes", 1.0, 1.0, 1.0, 1.0, 0.8, 0.6, 0.1, 0.05, 5.0, "girl_clothes.png"},
         {"skin", 1.0, 0.855, 0.745, 1.0, 0.8, 0.6, 0.1, 0.05, 5.0, ""},
-        {"shoes", 0.9, 0.22, 0.32, 1.0, 0.8, 0.6, 0.1, 0.5, 30.0, ""},
+        {"shoes", 1.0, 1.0, 1.0, 1.0, 0.8, 0.6, 0.1, 0.5, 30.0, "girl_clothes.png"},
     };
     auto add = [&](const std::string& name, int material, const std::string& parent, const Vec3& pivot, Mesh mesh) {
         Part p;

@@ -281,6 +281,17 @@ Color clothesShader(double u, double v)
         if (w < 0.37) return shade(kDenim, 1.25 + grain);        // rolled cuff
         return kSkin;
     }
+    if (within(kShoeBand)) {
+        double w = local(kShoeBand);
+        double under = std::fabs(u - 0.5);  // 0 under the sole, 0.5 on top
+        if (under < 0.21) return under < 0.19 ? rgb(250, 250, 250) : rgb(200, 200, 205);  // sole
+        if (w > 0.84 && under > 0.3) return kWhite;                                        // toe cap
+        if (under > 0.44 && w > 0.38 && w < 0.7) {                                          // laces
+            double cross = std::fmod(w * 40.0, 1.0);
+            return cross < 0.35 ? kWhite : rgb(190, 40, 60);
+        }
+        return rgb(228, 52, 74);
+    }
     if (within(kShinBand)) {
         double w = local(kShinBand);
         if (w < 0.14) return kSkin;
