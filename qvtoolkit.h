@@ -9,6 +9,8 @@
 #include "math/vector.h"
 #include "platform/clock.h"
 #include "render/output.h"
+#include "scene/matrix_admin.h"
+#include "scene/model.h"
 #include "shape/base_object.h"
 
 #endif
