@@ -3,6 +3,7 @@
 
 // The whole public toolkit in one include.
 
+#include "formats/skin_animation.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
@@ -10,5 +11,6 @@
 #include "platform/clock.h"
 #include "render/output.h"
 #include "shape/base_object.h"
+#include "shape/index_face_set.h"
 
 #endif
