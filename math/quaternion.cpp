@@ -179,8 +179,7 @@ qv_Angle VectorToHeadPitch(const qv_Vector& direction)
         reportError("qv_Quaternion", "VectorToHeadPitch", 1, "Zero Vector Error.");
         return qv_Angle(0.0, 0.0, 0.0);
     }
-    // Rounding can carry a unit component a hair past 1, where asin has no value.
-    const double p = std::asin(std::clamp(u.y, -1.0, 1.0));
+    const double p = std::asin(u.y);
     double h;
     if (std::fabs(u.z) < QV_VERTICAL_TOLERANCE) {
         if (std::fabs(u.x) < QV_VERTICAL_TOLERANCE)
