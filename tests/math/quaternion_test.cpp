@@ -314,7 +314,7 @@ TEST(Quaternion, LerpNormalisesWithoutSignCorrection)
     expectQuaternion(qv_QuatLerp(a * 2.0, -a * 2.0, 0.5), 0, 0, 0, 0, 0);  // left as it is
 }
 
-TEST(Quaternion, SlerpSpecialCases)
+TEST(Quaternion, SlerpEndsAndShortArc)
 {
     const qv_Quaternion a = rotation(0.4, {1, 2, 3}), b = rotation(1.9, {-1, 0, 2});
     const qv_Quaternion unnormalised = a * 3.0;
