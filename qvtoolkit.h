@@ -3,6 +3,10 @@
 
 // The whole public toolkit in one include.
 
+#include "math/angle.h"
+#include "math/matrix.h"
+#include "math/quaternion.h"
+#include "math/vector.h"
 #include "platform/clock.h"
 #include "render/output.h"
 #include "shape/base_object.h"
