@@ -10,5 +10,6 @@
 #include "platform/clock.h"
 #include "render/output.h"
 #include "shape/base_object.h"
+#include "shape/image.h"
 
 #endif
