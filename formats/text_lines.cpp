@@ -1,9 +1,6 @@
 #include "formats/text_lines.h"
 
-#include <cstdio>
 #include <cstring>
-#include <exception>
-#include <memory>
 
 qv_TextLines::qv_TextLines(std::string_view text, std::size_t limit, bool fileStyle)
     : text(text), limit(limit < 1 ? 1 : limit), fileStyle(fileStyle)
@@ -68,34 +65,4 @@ bool qv_TextLines::nextBufferLine(std::string_view& line)
         }
     }
     return false;
-}
-
-bool qv_loadFileBytes(const std::string& fileName, std::string& bytes)
-{
-    bytes.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) return false;
-    try {
-        // The size is only a hint for the first allocation (a directory reports nonsense);
-        // reading still stops at the real end.
-        if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-            const long size = std::ftell(file.get());
-            if (size > 0 && static_cast<unsigned long>(size) < bytes.max_size()) {
-                bytes.reserve(static_cast<std::size_t>(size));
-            }
-            std::rewind(file.get());
-        }
-        char chunk[1 << 16];
-        for (;;) {
-            const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-            bytes.append(chunk, got);
-            if (got < sizeof chunk) break;
-        }
-    } catch (const std::exception&) {  // out of memory: the file cannot be held
-        bytes.clear();
-        bytes.shrink_to_fit();
-        return false;
-    }
-    return !std::ferror(file.get());
 }

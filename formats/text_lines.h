@@ -2,11 +2,10 @@
 #define QV_FORMATS_TEXT_LINES_H
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 // The line source of the text readers. Readers parse from memory: a file entry point loads
-// the bytes with qv_loadFileBytes and hands them to a qv_TextLines in file style, so that a
+// the bytes (qv_readFileBytes, shape/image.h) and hands them to a qv_TextLines in file style, so that a
 // file and the same bytes in memory give the same lines.
 class qv_TextLines {
 public:
@@ -38,8 +37,5 @@ private:
     std::size_t limit;
     bool fileStyle;
 };
-
-// Reads the whole file into `bytes`. False when it cannot be opened or read.
-bool qv_loadFileBytes(const std::string& fileName, std::string& bytes);
 
 #endif

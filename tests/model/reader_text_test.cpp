@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,22 +180,6 @@ TEST(TextLines, RemainingCountsUndeliveredBytes)
     std::string_view line;
     ASSERT_TRUE(lines.next(line));
     EXPECT_EQ(lines.remaining(), 3u);
-}
-
-TEST(TextLines, LoadFileBytes)
-{
-    const std::string path = std::string(QV_BINARY_DIR) + "/text_lines_load.bin";
-    const std::string content("x\0y\nz", 5);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-    std::string bytes;
-    EXPECT_TRUE(qv_loadFileBytes(path, bytes));
-    EXPECT_EQ(bytes, content);
-    std::remove(path.c_str());
-    EXPECT_FALSE(qv_loadFileBytes(path, bytes));
-    EXPECT_FALSE(qv_loadFileBytes(QV_BINARY_DIR, bytes));  // a directory is not a file
 }
 
 }  // namespace
