@@ -17,6 +17,7 @@
 #include "shape/attribute.h"
 #include "shape/base_object.h"
 #include "shape/image.h"
+#include "shape/parser_data.h"
 #include "shape/shape.h"
 
 #endif

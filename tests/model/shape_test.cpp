@@ -1,3 +1,4 @@
+#include "shape/parser_data.h"
 #include "shape/shape.h"
 
 #include "capture.h"
@@ -140,6 +141,78 @@ TEST(Shape, CopyLinksItsOwnPalette)
     assigned = original;
     EXPECT_EQ(assigned.getPalette(), &assigned.ownPalette);
     EXPECT_EQ(assigned.getAttrSI("id"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest mesh class: it only records what a reader hands to it.
+class RecordingMesh : public qv_ParserData {
+public:
+    RecordingMesh() { setPalette(&ownPalette); }
+    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
+                   const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) override
+    {
+        builtPositions = positions;
+        builtPolygons = polygons;
+        hadMaterialIds = materialIds != nullptr;
+        argument = buildArgument;
+        return !positions.empty();
+    }
+    void prepareBuild() override { ++prepared; }
+
+    qv_Palette ownPalette;
+    std::vector<qv_Vector> builtPositions;
+    PolygonList builtPolygons;
+    bool hadMaterialIds = false;
+    std::int32_t argument = 0;
+    int prepared = 0;
+};
+
+// What a reader does with any mesh class: hook, then build through the base.
+bool deliver(qv_ParserData& target, const std::vector<qv_Vector>& positions,
+             const qv_ParserData::PolygonList& polygons, const std::vector<std::int32_t>* ids)
+{
+    target.prepareBuild();
+    return target.buildMesh(positions, polygons, ids, 1);
+}
+
+TEST(ParserData, ReadersBuildThroughTheBase)
+{
+    RecordingMesh mesh;
+    EXPECT_EQ(mesh.getObjectType(), QV_SHAPE);
+    const std::vector<qv_Vector> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<std::int32_t> ids = {0};
+    EXPECT_TRUE(deliver(mesh, positions, {{1, 2, 3}}, &ids));
+    EXPECT_EQ(mesh.prepared, 1);
+    EXPECT_EQ(mesh.builtPositions, positions);
+    EXPECT_EQ(mesh.builtPolygons, (qv_ParserData::PolygonList{{1, 2, 3}}));
+    EXPECT_TRUE(mesh.hadMaterialIds);
+    EXPECT_EQ(mesh.argument, 1);
+    EXPECT_FALSE(deliver(mesh, {}, {}, nullptr));
+    EXPECT_FALSE(mesh.hadMaterialIds);
+}
+
+// Formats a mesh class does not implement fail; the reserved read succeeds without effect.
+TEST(ParserData, UnimplementedFileEntryPointsFail)
+{
+    RecordingMesh mesh;
+    qv_ParserData& data = mesh;
+    const std::string file = std::string(QV_BINARY_DIR) + "/no-such-mesh-file";
+    EXPECT_FALSE(data.loadSMF(file));
+    EXPECT_FALSE(data.loadVRML(file, 1, 1));
+    EXPECT_FALSE(data.loadSTL(file, 1, 0.0));
+    EXPECT_FALSE(data.loadHRC(file));
+    EXPECT_FALSE(data.load3DC(file, 1));
+    EXPECT_FALSE(data.loadDXF(file, 1));
+    EXPECT_FALSE(data.loadMetasequoia(file, "obj", 1, 1, 0));
+    EXPECT_TRUE(data.loadReserved(file, 0, 0));
+    EXPECT_FALSE(data.saveVRML(file, nullptr, 0));
+    EXPECT_FALSE(data.saveSTL(file));
+    EXPECT_FALSE(data.saveDXF(file, 1));
+    EXPECT_TRUE(mesh.builtPositions.empty());
+    EXPECT_EQ(mesh.getMaterialMode(), 3);
 }
 
 }  // namespace
