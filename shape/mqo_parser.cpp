@@ -96,8 +96,15 @@ bool qv_MQOParser::readFile(const std::string& fileName, const std::string& obje
     std::vector<unsigned char> bytes;
     if (!qv_readFileBytes(fileName, bytes)) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!checkHeader(text)) return false;
-    qv_TextLines lines = qv_TextLines::fileLines(text, FILE_LINE_LIMIT);
+    return readFileData(text, objectName, materialFilter, buildArgument);
+}
+
+bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& objectName,
+                                int materialFilter, int buildArgument)
+{
+    if (!hasTarget()) return false;
+    if (!checkHeader(fileBytes)) return false;
+    qv_TextLines lines = qv_TextLines::fileLines(fileBytes, FILE_LINE_LIMIT);
     return read(lines, objectName, materialFilter, buildArgument);
 }
 

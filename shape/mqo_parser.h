@@ -44,6 +44,10 @@ public:
     // argument is passed through to the mesh's buildMesh.
     bool readFile(const std::string& fileName, const std::string& objectName,
                   int materialFilter, int buildArgument);
+    // The same from the bytes of a file already in memory: header check, and lines as a
+    // file gives them (readFile loads the bytes and calls this).
+    bool readFileData(std::string_view fileBytes, const std::string& objectName,
+                      int materialFilter, int buildArgument);
     // The same from a zero-terminated text buffer, without the header check.
     bool readBuffer(const char* buffer, const std::string& objectName, int materialFilter,
                     int buildArgument);
