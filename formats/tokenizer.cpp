@@ -1,5 +1,6 @@
 #include "formats/tokenizer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -58,10 +59,25 @@ std::string_view qv_trim(std::string_view text)
 
 namespace {
 
-bool onlyChars(std::string_view token, std::string_view allowed)
+// Character classes of the number tests, one bit each.
+enum : unsigned char { INTEGER_CHAR = 1, REAL_CHAR = 2 };
+
+const std::array<unsigned char, 256>& numberChars()
 {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (char c : std::string_view("-0123456789 \t")) t[static_cast<unsigned char>(c)] |= INTEGER_CHAR;
+        for (char c : std::string_view("-0123456789. Ee\t")) t[static_cast<unsigned char>(c)] |= REAL_CHAR;
+        return t;
+    }();
+    return table;
+}
+
+bool onlyChars(std::string_view token, unsigned char kind)
+{
+    const auto& table = numberChars();
     for (char c : token) {
-        if (allowed.find(c) == std::string_view::npos) return false;
+        if (!(table[static_cast<unsigned char>(c)] & kind)) return false;
     }
     return true;
 }
@@ -103,12 +119,12 @@ std::string_view skipBlanksAndSign(std::string_view text, bool& negative)
 
 bool qv_isIntegerToken(std::string_view token)
 {
-    return onlyChars(token, "-0123456789 \t");
+    return onlyChars(token, INTEGER_CHAR);
 }
 
 bool qv_isRealToken(std::string_view token)
 {
-    return onlyChars(token, "-0123456789. Ee\t");
+    return onlyChars(token, REAL_CHAR);
 }
 
 int qv_toInteger(std::string_view text)
