@@ -4,6 +4,8 @@
 // The whole public toolkit in one include.
 
 #include "formats/skin_animation.h"
+#include "formats/text_lines.h"
+#include "formats/tokenizer.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
