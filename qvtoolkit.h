@@ -10,6 +10,14 @@
 #include "platform/clock.h"
 #include "render/gui_output_sinks.h"
 #include "render/output.h"
+#include "scene/color.h"
+#include "scene/material.h"
+#include "scene/palette.h"
+#include "scene/preset_material.h"
+#include "scene/tree.h"
+#include "shape/attribute.h"
 #include "shape/base_object.h"
+#include "shape/parser_data.h"
+#include "shape/shape.h"
 
 #endif
