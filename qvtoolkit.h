@@ -3,6 +3,7 @@
 
 // The whole public toolkit in one include.
 
+#include "formats/skin_animation.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
@@ -23,6 +24,7 @@
 #include "scene/tree.h"
 #include "shape/attribute.h"
 #include "shape/base_object.h"
+#include "shape/index_face_set.h"
 #include "shape/parser_data.h"
 #include "shape/shape.h"
 
