@@ -24,6 +24,7 @@
 #include "scene/tree.h"
 #include "shape/attribute.h"
 #include "shape/base_object.h"
+#include "shape/image.h"
 #include "shape/index_face_set.h"
 #include "shape/parser_data.h"
 #include "shape/shape.h"

@@ -1,0 +1,17 @@
+// Fuzz target of the BMP reader (qv_Image::loadBMPData).
+#include "shape/image.h"
+#include "tests/fuzz/image_use.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qv_Image image;
+    const int status = image.loadBMPData(data, size);
+    if (status < QV_IMAGE_OK || status > QV_IMAGE_NO_MEMORY) __builtin_trap();
+    if (status == QV_IMAGE_OK)
+        qv_fuzz::useImage(image);
+    else
+        qv_fuzz::checkFailedRead(image);
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Fuzz target of the JPEG reader (qv_Image::loadJPEGData).
+#include "shape/image.h"
+#include "tests/fuzz/image_use.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qv_Image image;
+    if (image.loadJPEGData(data, size))
+        qv_fuzz::useImage(image);
+    else
+        qv_fuzz::checkFailedRead(image);
+    return 0;
+}

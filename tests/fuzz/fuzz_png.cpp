@@ -1,0 +1,15 @@
+// Fuzz target of the PNG reader (qv_Image::loadPNGData).
+#include "shape/image.h"
+#include "tests/fuzz/image_use.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qv_Image image;
+    if (image.loadPNGData(data, size))
+        qv_fuzz::useImage(image);
+    else
+        qv_fuzz::checkFailedRead(image);
+    return 0;
+}

@@ -1,0 +1,208 @@
+#ifndef QV_TESTS_IMAGE_BUILDERS_H
+#define QV_TESTS_IMAGE_BUILDERS_H
+
+// Builds small BMP, PNG and JPEG files in memory for the image tests and the fuzz seeds.
+// PNG and JPEG go through the system libraries, independently of the readers under test.
+
+#include <png.h>
+#include <zlib.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv_test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void put32(Bytes& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+inline void put16(Bytes& out, unsigned v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+// A BMP with the 40-byte header. value(x, y) is the palette index for 1, 4 and 8 bits,
+// 0xRRGGBB for 24 bits and 0xTTRRGGBB for 32 bits (T the fourth byte); y counts from the
+// top of the picture. padByte fills the row padding. palette entries are 0xRRGGBB.
+inline Bytes makeBMP(int bits, int width, int height, const std::vector<std::uint32_t>& palette,
+                     const std::function<std::uint32_t(int, int)>& value,
+                     unsigned char padByte = 0)
+{
+    const std::size_t rowSize = (std::size_t(bits) * width + 31) / 32 * 4;
+    const std::uint32_t offset = 54 + 4 * std::uint32_t(palette.size());
+    Bytes out{0x42, 0x4D};
+    put32(out, offset + std::uint32_t(rowSize * height));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, std::uint32_t(width));
+    put32(out, std::uint32_t(height));
+    put16(out, 1);
+    put16(out, unsigned(bits));
+    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (std::uint32_t c : palette) {
+        out.push_back(static_cast<unsigned char>(c));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+        out.push_back(static_cast<unsigned char>(c >> 16));
+        out.push_back(0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes row(rowSize, 0);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = value(x, y);
+            switch (bits) {
+            case 1: row[x / 8] |= static_cast<unsigned char>((v & 1) << (7 - x % 8)); break;
+            case 4: row[x / 2] |= static_cast<unsigned char>((v & 15) << (x % 2 ? 0 : 4)); break;
+            case 8: row[x] = static_cast<unsigned char>(v); break;
+            default:
+                for (int c = 0; c < bits / 8; ++c)
+                    row[std::size_t(x) * (bits / 8) + c] = static_cast<unsigned char>(v >> (8 * c));
+            }
+        }
+        const std::size_t used = (std::size_t(bits) * width + 7) / 8;
+        for (std::size_t i = used; i < rowSize; ++i) row[i] = padByte;
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<Bytes> rows;  // raw rows top-down, exactly as the PNG stores them
+};
+
+inline void appendToBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline Bytes makePNG(const PngSpec& spec)
+{
+    Bytes out;
+    std::vector<png_bytep> rows;  // before the setjmp: nothing with a destructor comes after it
+    for (const Bytes& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, appendToBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
+                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Rewrites the size in the header chunk of a PNG (and its checksum).
+inline void patchPNGSize(Bytes& png, std::uint32_t width, std::uint32_t height)
+{
+    auto be = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    be(16, width);
+    be(20, height);
+    be(29, std::uint32_t(crc32(0, png.data() + 12, 17)));
+}
+
+struct JpegSpec {
+    int width = 8;
+    int height = 8;
+    int components = 3;  // 1 for greyscale
+    bool progressive = false;
+    int quality = 90;
+    std::function<std::array<unsigned char, 3>(int, int)> pixel;  // (x, y) from the top
+};
+
+inline Bytes makeJPEG(const JpegSpec& spec)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(spec.width);
+    cinfo.image_height = JDIMENSION(spec.height);
+    cinfo.input_components = spec.components;
+    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, spec.quality, TRUE);
+    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes row(std::size_t(spec.width) * spec.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < spec.width; ++x) {
+            const auto p = spec.pixel(x, y);
+            for (int c = 0; c < spec.components; ++c) row[std::size_t(x) * spec.components + c] = p[c];
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+// An exact-size heap copy (never null, even when empty), so that a read past the block is
+// caught by the sanitizers.
+struct HeapBlock {
+    explicit HeapBlock(const Bytes& bytes)
+        : data(new unsigned char[bytes.size()]), size(bytes.size())
+    {
+        std::copy(bytes.begin(), bytes.end(), data.get());
+    }
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size;
+};
+
+inline bool writeBytes(const std::string& path, const Bytes& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+inline Bytes readBytes(const std::string& path)
+{
+    Bytes out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return out;
+}
+
+}  // namespace qv_test
+
+#endif
