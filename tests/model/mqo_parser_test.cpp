@@ -483,7 +483,7 @@ TEST(MQOParser, SeamSplittingMakesEveryVertexAndCoordinatePairDistinct)
     qv_IFSTexture shape(&image);
     ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
     const qv_IndexFaceSet& mesh = *shape.getMesh();
-    // Each face has its own part of the picture: four vertices per face.
+    // Each face has its own part of the picture, apart from the others: four vertices per face.
     ASSERT_EQ(mesh.getVertexCount(), 24);
     ASSERT_EQ(mesh.getFaceCount(), 12);
 

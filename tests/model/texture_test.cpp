@@ -316,13 +316,13 @@ TEST(MeshTexture, LoadMetasequoia)
     ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", true));
     ASSERT_EQ(shape.getTriNum(), 12);
     // The first face of the file: V(2 3 1 0), exchanged to (1 3 2 0); its first triangle
-    // runs over file vertices 1, 3, 2 with picture coordinates (0, 0), (0.25, 0), (0.25, 0.5).
+    // runs over file vertices 1, 3, 2 with picture coordinates (0.05, 0.1), (0.2, 0.1), (0.2, 0.4).
     expectVector(shape.getVertexPos(0, 0), -1, -1, 1);
     expectVector(shape.getVertexPos(0, 1), 1, -1, 1);
     expectVector(shape.getVertexPos(0, 2), 1, 1, 1);
-    expectCoord(shape.getTextureCoord(0, 0), 0, 0);
-    expectCoord(shape.getTextureCoord(0, 1), 0.25f, 0);
-    expectCoord(shape.getTextureCoord(0, 2), 0.25f, 0.5f);
+    expectCoord(shape.getTextureCoord(0, 0), 0.05f, 0.1f);
+    expectCoord(shape.getTextureCoord(0, 1), 0.2f, 0.1f);
+    expectCoord(shape.getTextureCoord(0, 2), 0.2f, 0.4f);
     EXPECT_FALSE(shape.loadMetasequoia(fixture("vertex-count-mismatch.mqo"), "box", true));
     EXPECT_EQ(shape.getTriNum(), 12);
 }
