@@ -127,6 +127,33 @@ bool qv_Image::putPixel(int x, int y, int r, int g, int b)
     return putPixel(x, y, r, g, b, 255);
 }
 
+namespace {
+// Colour components are range-checked to about 0 ... 1 by qv_Color, so the product fits an int.
+int colorByte(double component) { return static_cast<int>((component + 1e-8) * 255.0); }
+}  // namespace
+
+qv_Color qv_Image::getPixelColor(int x, int y) const
+{
+    qv_Color color;
+    color.init(0.0, 0.0, 0.0, 1.0);
+    if (contains(x, y))
+        color.init(getRed(x, y) / 255.0, getGreen(x, y) / 255.0, getBlue(x, y) / 255.0,
+                   getAlpha(x, y) / 255.0);
+    return color;
+}
+
+bool qv_Image::putColor(int x, int y, const qv_Color& color)
+{
+    return putPixel(x, y, colorByte(color.getRed()), colorByte(color.getGreen()),
+                    colorByte(color.getBlue()), colorByte(color.getAlpha()));
+}
+
+void qv_Image::fill(const qv_Color& color)
+{
+    fill(colorByte(color.getRed()), colorByte(color.getGreen()), colorByte(color.getBlue()),
+         colorByte(color.getAlpha()));
+}
+
 bool qv_Image::putChannel(int x, int y, int channel, int value)
 {
     if (!contains(x, y)) return false;

@@ -1,6 +1,7 @@
 #ifndef QV_SHAPE_IMAGE_H
 #define QV_SHAPE_IMAGE_H
 
+#include "scene/color.h"
 #include "shape/base_object.h"
 
 #include <cstddef>
@@ -49,6 +50,8 @@ public:
     int getGreen(int x, int y) const;
     int getBlue(int x, int y) const;
     int getAlpha(int x, int y) const;
+    // Each channel byte / 255; (0, 0, 0, 1) outside the picture.
+    qv_Color getPixelColor(int x, int y) const;
 
     // Values are clamped to 0 ... 255; false (nothing changed) outside the picture.
     bool putPixel(int x, int y, int r, int g, int b, int a);
@@ -57,9 +60,13 @@ public:
     bool putGreen(int x, int y, int value);
     bool putBlue(int x, int y, int value);
     bool putAlpha(int x, int y, int value);
+    // Each channel byte := integer part of (component + 1e-8) x 255.
+    bool putColor(int x, int y, const qv_Color& color);
 
     // Every byte of the storage, padding included; nothing when a value is outside 0 ... 255.
     void fill(int r, int g, int b, int a);
+    // fill with each component converted as putColor does.
+    void fill(const qv_Color& color);
     // Becomes a copy of the w x h rectangle at (x, y) of source; false when it does not fit.
     bool extract(const qv_Image* source, int x, int y, int w, int h);
     // Copies image in at (x, y) when it fits inside this picture.

@@ -118,6 +118,26 @@ TEST(Image, PutPixelClampsAndDefaultsAlpha)
     EXPECT_EQ(rgbaAt(image, 0, 2), (std::array<int, 4>{255, 0, 77, 255}));
 }
 
+TEST(Image, ColoursConvertToBytesAndBack)
+{
+    qv_Image image(2, 2);
+    // Each component becomes the integer part of (component + 1e-8) x 255.
+    ASSERT_TRUE(image.putColor(0, 0, qv_Color(0.2, 1.0, 0.0)));
+    EXPECT_EQ(rgbaAt(image, 0, 0), (std::array<int, 4>{51, 255, 0, 255}));
+    const qv_Color back = image.getPixelColor(0, 0);
+    EXPECT_DOUBLE_EQ(back.getRed(), static_cast<float>(51 / 255.0));
+    EXPECT_DOUBLE_EQ(back.getAlpha(), 1.0);
+
+    const qv_Color outside = image.getPixelColor(2, 0);
+    EXPECT_EQ(outside, qv_Color(0.0, 0.0, 0.0));
+    EXPECT_FALSE(image.putColor(-1, 0, qv_Color(1.0, 1.0, 1.0)));
+
+    qv_Color half;
+    half.init(0.5, 0.5, 0.5, 0.5);
+    image.fill(half);
+    EXPECT_EQ(rgbaAt(image, 1, 1), (std::array<int, 4>{127, 127, 127, 127}));
+}
+
 TEST(Image, OutsideThePictureNothingChanges)
 {
     qv_Image image(3, 2);  // storage 64 x 64: (3, 0) is padding, still outside the picture
