@@ -1,0 +1,76 @@
+// Playing a motion allocates nothing per frame: every allocation of this test program is
+// counted through the global allocation functions below.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "actor/actor.h"
+#include "scene/scene.h"
+
+namespace {
+std::atomic<long> allocationCount{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::string qvm(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/qvm/" + name; }
+
+TEST(ActorPlayback, AllocatesNothingPerFrame)
+{
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
+    ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
+    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+
+    const long before = allocationCount.load();
+    // Two passes of motion 0 with their wrap, a switch to motion 1 and back.
+    for (int call = 0; call < 25; ++call) actor.playMotion(0);
+    for (int call = 0; call < 5; ++call) actor.playMotion(1);
+    for (int call = 0; call < 5; ++call) actor.playMotion(0);
+    const long during = allocationCount.load() - before;
+    EXPECT_EQ(during, 0);
+
+    // The counter does count: loading a motion allocates.
+    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    EXPECT_GT(allocationCount.load() - before, 0);
+}
+
+TEST(ActorPlayback, SwitchesInASceneAllocateNothingOnceTheSceneHasSeenTheObjects)
+{
+    qv_Scene scene;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
+    ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
+    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    actor.addToScene(scene);
+    // One round of switches lets the scene's lists reach their size.
+    actor.playMotion(1);
+    actor.playMotion(0);
+
+    const long before = allocationCount.load();
+    for (int round = 0; round < 3; ++round) {
+        for (int call = 0; call < 4; ++call) actor.playMotion(1);  // hides the hand
+        for (int call = 0; call < 4; ++call) actor.playMotion(0);  // enters it again
+    }
+    EXPECT_EQ(allocationCount.load() - before, 0);
+}
+
+}  // namespace
