@@ -12,6 +12,8 @@
 #include "render/output.h"
 #include "scene/color.h"
 #include "scene/material.h"
+#include "scene/matrix_admin.h"
+#include "scene/model.h"
 #include "scene/palette.h"
 #include "scene/preset_material.h"
 #include "scene/tree.h"
