@@ -3,6 +3,7 @@
 
 // The whole public toolkit in one include.
 
+#include "formats/skin_animation.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
@@ -24,6 +25,7 @@
 #include "shape/attribute.h"
 #include "shape/base_object.h"
 #include "shape/image.h"
+#include "shape/index_face_set.h"
 #include "shape/parser_data.h"
 #include "shape/shape.h"
 
