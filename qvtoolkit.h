@@ -16,6 +16,9 @@
 #include "platform/clock.h"
 #include "render/gui_output_sinks.h"
 #include "render/output.h"
+#include "render/plane.h"
+#include "render/shape_drawer.h"
+#include "render/texture_drawer.h"
 #include "scene/color.h"
 #include "scene/id_pool.h"
 #include "scene/light.h"
@@ -33,6 +36,7 @@
 #include "shape/index_face_set.h"
 #include "shape/mqo_parser.h"
 #include "shape/parser_data.h"
+#include "shape/point.h"
 #include "shape/shape.h"
 #include "shape/texture.h"
 
