@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "render/gui_output_sinks.h"
 #include "render/output.h"
+#include "render/pick_result.h"
+#include "render/render_engine.h"
 #include "scene/color.h"
 #include "scene/id_pool.h"
 #include "scene/light.h"
