@@ -9,11 +9,14 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using namespace render_test;
 
 constexpr int SIZE = GLTest::windowSize;
 
@@ -198,6 +201,11 @@ struct OverflowCase {
     int faces;
     int expectedHits;
 };
+
+void PrintTo(const OverflowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PickingOverflow : public Picking, public testing::WithParamInterface<OverflowCase> {};
 
