@@ -564,6 +564,8 @@ TEST_F(RenderEngine, ReadPixelsResizesTheImageAndTurnsRowsTopDown)
     EXPECT_EQ(image.getAlpha(24, 34), 255);
 
     EXPECT_FALSE(engine.readPixels(nullptr, true));
+    engine.setSize(0, 40);
+    EXPECT_FALSE(engine.readPixels(&image, true));
 }
 
 // --- coordinate conversions ---
