@@ -1,6 +1,6 @@
 #include "render/render_engine.h"
 
-#include "gl_context.h"
+#include "gl_fixture.h"
 #include "scene_builders.h"
 
 #include "render/plane.h"
@@ -22,7 +22,7 @@ namespace {
 using namespace render_test;
 
 constexpr double PI = 3.141592653589793;
-constexpr int SIZE = GLTest::windowSize;
+constexpr int SIZE = GLTest::kSize;
 constexpr int MID = SIZE / 2;
 
 class RenderEngine : public GLTest {
@@ -40,7 +40,7 @@ protected:
         engine.drawScene(false);
         ASSERT_TRUE(engine.readPixels(&image, true));
     }
-    Rgb pixel(int x, int y) const { return pixelAt(image, x, y); }
+    Rgb pixel(int x, int y) const { return imagePixel(image, x, y); }
 
     qv_RenderEngine engine;
     qv_Image image;

@@ -54,7 +54,7 @@ struct Rgb {
     int r, g, b;
 };
 
-inline Rgb pixelAt(const qv_Image& image, int x, int y)
+inline Rgb imagePixel(const qv_Image& image, int x, int y)
 {
     return Rgb{image.getRed(x, y), image.getGreen(x, y), image.getBlue(x, y)};
 }
