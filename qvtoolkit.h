@@ -12,7 +12,10 @@
 #include "render/gui_output_sinks.h"
 #include "render/output.h"
 #include "render/pick_result.h"
+#include "render/plane.h"
 #include "render/render_engine.h"
+#include "render/shape_drawer.h"
+#include "render/texture_drawer.h"
 #include "scene/color.h"
 #include "scene/id_pool.h"
 #include "scene/light.h"
@@ -29,6 +32,7 @@
 #include "shape/image.h"
 #include "shape/index_face_set.h"
 #include "shape/parser_data.h"
+#include "shape/point.h"
 #include "shape/shape.h"
 
 #endif
