@@ -8,7 +8,7 @@
 #include "scene/scene.h"
 #include "tests/render/scene_builders.h"
 
-#include <FL/Enumerations.H>
+#include <ostream>
 
 namespace {
 
@@ -73,6 +73,8 @@ struct SpecialKeyCase {
     const char* keyName;
 };
 
+void PrintTo(const SpecialKeyCase& c, std::ostream* os) { *os << c.keyName << " (" << c.id << ")"; }
+
 class WindowSpecialKeys : public WindowInput, public testing::WithParamInterface<SpecialKeyCase> {};
 
 TEST_P(WindowSpecialKeys, EachIdReadsItsOwnKeyAndIgnoresThePointerWithoutInsideOnly)
@@ -119,6 +121,8 @@ struct ButtonCase {
     qv_MouseButtonID id;
     int xButton;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "X button " << c.xButton; }
 
 class WindowButtons : public WindowInput, public testing::WithParamInterface<ButtonCase> {};
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 
 namespace {
 
@@ -154,6 +155,8 @@ struct FileCase {
     const char* signature;  // first bytes of the file
     bool lossy;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowSnapshotFile : public WindowSnapshot, public testing::WithParamInterface<FileCase> {
 protected:
