@@ -23,6 +23,7 @@ enum qv_ObjectType : std::int32_t {
     QV_MATERIAL = 34,
     QV_PALETTE = 35,
     QV_WINDOW = 44,
+    QV_PICK_RESULT = 45,
     QV_PROJECTION = 46,
     QV_PERSPECTIVE = 47,
     QV_ORTHOGRAPHIC = 48

@@ -1,0 +1,153 @@
+// Reading a large Metasequoia file end to end, against two references measured in the same
+// run: loading the file's bytes, and converting every number in them with std::from_chars.
+// The file (one object, 500,000 vertices, 1,000,000 textured triangles on a torus whose
+// texture wraps, so the reader also splits seams) is written at the first use.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shape/image.h"
+#include "shape/index_face_set.h"
+#include "shape/texture.h"
+
+namespace {
+
+constexpr int kAround = 1000;  // vertices around the tube's path
+constexpr int kTube = 500;     // vertices around the tube
+constexpr double kPi = 3.141592653589793;
+
+std::string writeModel()
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "qv_bench_torus.mqo").string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return std::string();
+    std::fprintf(file, "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n");
+    std::fprintf(file, "Material 1 {\r\n\t\"skin\" shader(3) col(1.000 0.800 0.600 1.000) "
+                       "dif(0.800) amb(0.600) emi(0.000) spc(0.100) power(5.00) tex(\"t.png\")\r\n}\r\n");
+    std::fprintf(file, "Object \"torus\" {\r\n\tdepth 0\r\n\tvertex %d {\r\n", kAround * kTube);
+    for (int i = 0; i < kAround; ++i) {
+        const double a = 2 * kPi * i / kAround;
+        for (int j = 0; j < kTube; ++j) {
+            const double b = 2 * kPi * j / kTube;
+            const double r = 100.0 + 30.0 * std::cos(b);
+            std::fprintf(file, "\t\t%.4f %.4f %.4f\r\n", r * std::cos(a), 30.0 * std::sin(b),
+                         r * std::sin(a));
+        }
+    }
+    std::fprintf(file, "\t}\r\n\tface %d {\r\n", 2 * kAround * kTube);
+    auto id = [](int i, int j) { return (i % kAround) * kTube + (j % kTube); };
+    for (int i = 0; i < kAround; ++i) {
+        for (int j = 0; j < kTube; ++j) {
+            // The coordinates run to 1 at the wrap, where the vertices start again at 0.
+            const double u0 = double(i) / kAround, u1 = double(i + 1) / kAround;
+            const double v0 = double(j) / kTube, v1 = double(j + 1) / kTube;
+            std::fprintf(file, "\t\t3 V(%d %d %d) M(0) UV(%.5f %.5f %.5f %.5f %.5f %.5f)\r\n",
+                         id(i, j), id(i + 1, j), id(i + 1, j + 1), u0, v0, u1, v0, u1, v1);
+            std::fprintf(file, "\t\t3 V(%d %d %d) M(0) UV(%.5f %.5f %.5f %.5f %.5f %.5f)\r\n",
+                         id(i, j), id(i + 1, j + 1), id(i, j + 1), u0, v0, u1, v1, u0, v1);
+        }
+    }
+    std::fprintf(file, "\t}\r\n}\r\nEof\r\n");
+    std::fclose(file);
+    return path;
+}
+
+const std::string& modelPath()
+{
+    static const std::string path = writeModel();
+    return path;
+}
+
+std::size_t modelSize()
+{
+    static const std::size_t size = std::filesystem::file_size(modelPath());
+    return size;
+}
+
+void BM_ReadFileBytes(benchmark::State& state)
+{
+    std::vector<unsigned char> bytes;
+    for (auto _ : state) {
+        if (!qv_readFileBytes(modelPath(), bytes)) state.SkipWithError("cannot read the model");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
+}
+
+// Every run of number characters converted with std::from_chars: the floor for any reader
+// of this text.
+void BM_ScanNumbers(benchmark::State& state)
+{
+    std::vector<unsigned char> bytes;
+    qv_readFileBytes(modelPath(), bytes);
+    const char* begin = reinterpret_cast<const char*>(bytes.data());
+    const char* end = begin + bytes.size();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        count = 0;
+        for (const char* p = begin; p < end;) {
+            const char c = *p;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+                double value = 0;
+                const auto result = std::from_chars(p, end, value);
+                if (result.ptr == p) {
+                    ++p;
+                    continue;
+                }
+                sum += value;
+                ++count;
+                p = result.ptr;
+            } else {
+                ++p;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["numbers"] = static_cast<double>(count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// The mesh path: file, parse, seams, build with edges and normals.
+void BM_LoadMetasequoiaMesh(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qv_IndexFaceSet mesh;
+        if (!mesh.loadMetasequoia(modelPath(), "torus", 1, 1, 0)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        state.counters["vertices"] = mesh.getVertexCount();
+        state.counters["faces"] = mesh.getFaceCount();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
+}
+
+// The character's path: a textured mesh with its image, seam copies and connected normals.
+void BM_LoadMetasequoiaTextured(benchmark::State& state)
+{
+    qv_Image image(256, 256);
+    for (auto _ : state) {
+        qv_IFSTexture shape(&image);
+        if (!shape.loadMetasequoia(modelPath(), "torus", -1, true)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        state.counters["vertices"] = shape.getMesh()->getVertexCount();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
+}
+
+BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadMetasequoiaMesh)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_LoadMetasequoiaTextured)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+}  // namespace

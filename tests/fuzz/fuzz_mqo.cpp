@@ -1,0 +1,103 @@
+// Fuzz target of the Metasequoia reader. One input is read three ways: as the bytes of a
+// file into a textured indexed face set (header check, file lines, seams, copies), as a
+// text buffer into a plain mesh with per-face materials, and as a text buffer into a
+// triangle list with a material filter; every result is then used as the renderer would.
+#include "shape/index_face_set.h"
+#include "shape/mqo_parser.h"
+#include "shape/texture.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+const char* const OBJECT = "obj";
+volatile double sink = 0;  // keeps the computed values alive
+
+void check(bool condition)
+{
+    if (!condition) __builtin_trap();
+}
+
+void useMesh(qv_IndexFaceSet& mesh)
+{
+    const int vertices = mesh.getVertexCount();
+    const int faces = mesh.getFaceCount();
+    const int corners = mesh.getFaceType() == 2 ? 4 : 3;
+    mesh.updateNormals();
+    mesh.updateVertexNormals();
+    double sum = 0;
+    for (int f = 0; f < faces; ++f) {
+        for (int k = 0; k < corners; ++k) {
+            const int v = mesh.getFaceVertex(f, k);
+            check(v >= 0 && v < vertices);
+            sum += mesh.getVertexPosition(v).x + mesh.getVertexNormal(v).y;
+        }
+        sum += mesh.getFaceNormal(f).z + mesh.getFaceMaterial(f);
+    }
+    for (int m = 0; m < mesh.getMaterialCount(); ++m) sum += mesh.getMaterialAt(m).getShininess();
+    sink = sum;
+    if (vertices > 0) {
+        mesh.moveVertex(0, 1.0, 2.0, 3.0);
+        mesh.updateVertexNormals();
+    }
+}
+
+void readTextured(std::string_view text)
+{
+    static qv_Image image(64, 64);
+    qv_IFSTexture shape(&image);
+    qv_MQOParser parser;
+    parser.setTexturedMeshTarget(&shape);
+    if (!parser.readFileData(text, OBJECT, -1, 1)) return;
+    qv_IndexFaceSet& mesh = *shape.getMesh();
+    const int vertices = mesh.getVertexCount();
+    // Every vertex has a coordinate; every copy is a vertex of the mesh.
+    check(mesh.getFaceCount() == 0 ||
+          shape.getTextureCoordArray().size() == static_cast<std::size_t>(vertices));
+    for (const auto& copies : shape.getVertexCopies()) {
+        for (int copy : copies) check(copy >= 0 && copy < vertices);
+    }
+    for (int f = 0; f < mesh.getFaceCount(); ++f) {
+        for (int k = 0; k < 3; ++k) shape.getTextureCoord(f, k);
+    }
+    const int movable = static_cast<int>(shape.getVertexCopies().size());
+    for (int v = 0; v < movable && v < 4; ++v) check(shape.moveVertex(v, 0.5, 0.5, 0.5));
+    useMesh(mesh);
+}
+
+void readMesh(std::string_view text)
+{
+    qv_IndexFaceSet mesh;
+    qv_MQOParser parser;
+    parser.setMeshTarget(&mesh);
+    parser.setPerFaceMaterials(true);
+    if (parser.readBuffer(text, OBJECT, -1, 1)) useMesh(mesh);
+}
+
+void readTriangles(std::string_view text)
+{
+    qv_MeshTexture triangles;
+    qv_MQOParser parser;
+    parser.setTriangleListTarget(&triangles);
+    parser.setSeamSplitting(false);
+    if (!parser.readBuffer(text, OBJECT, 0, 1)) return;
+    const int count = triangles.getTriNum();
+    check(triangles.getPositionList().size() == 3 * static_cast<std::size_t>(count));
+    if (count > 0) {
+        qv_IndexFaceSet mesh;
+        triangles.convertToMesh(&mesh);
+        useMesh(mesh);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    readTextured(text);
+    readMesh(text);
+    readTriangles(text);
+    return 0;
+}
