@@ -3,6 +3,7 @@
 
 // The whole public toolkit in one include.
 
+#include "actor/motion.h"
 #include "formats/skin_animation.h"
 #include "math/angle.h"
 #include "math/matrix.h"
