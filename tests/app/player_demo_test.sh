@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built player as a person would, under the X server of the test run: real key
-# presses through xdotool, screenshots of its window, then the window closed as a window
+# presses through xdotool (held 0.3-0.4 s: a busy machine may run no pass in a shorter
+# press), screenshots of its window, then the window closed as a window
 # manager closes it.
 #
 # Usage: player_demo_test.sh <case> <qvplayer> <x_close_window> <png_probe> <data dir> <work dir>
@@ -112,7 +113,7 @@ if [ "$case_name" = character ]; then
 
   # Walk: '1' with the pointer inside. FLTK sees the pointer after its next event check.
   xdotool mousemove --window "$wid" 256 256; sleep 0.3
-  hold 1 0.15
+  hold 1 0.4
   for i in 1 2 3 4 5 6; do sleep 0.12; shot "walk$i"; done
   moving=0 legs=0
   for i in 1 2 3 4 5; do
@@ -127,7 +128,7 @@ if [ "$case_name" = character ]; then
   echo "walk: frames differ, legs move, and it goes on after the key is released"
 
   # '0' freezes the pose.
-  hold 0 0.15
+  hold 0 0.4
   sleep 0.1; shot frozen1
   sleep 0.5; shot frozen2
   [ "$(differ frozen1 frozen2)" -eq 0 ] || fail "'0': the character still moves"
@@ -156,7 +157,7 @@ if [ "$case_name" = character ]; then
     capture_motion "$name" &
     local capturer=$!
     sleep 0.2
-    hold "$key" 0.1
+    hold "$key" 0.4
     wait "$capturer"
     local n; n=$(cat "$shots/${name}.count")
     for i in $(seq "$n"); do
@@ -181,7 +182,7 @@ if [ "$case_name" = character ]; then
   # Pointer outside the window: number keys do nothing...
   xdotool mousemove 900 700; sleep 0.3
   shot outside0
-  for key in 1 2 3; do hold "$key" 0.15; sleep 0.3; done
+  for key in 1 2 3; do hold "$key" 0.4; sleep 0.3; done
   shot outside1
   [ "$(differ outside0 outside1)" -eq 0 ] || fail "number keys act with the pointer outside"
   echo "pointer outside: number keys ignored"
@@ -189,21 +190,18 @@ if [ "$case_name" = character ]; then
   # ...while the arrow keys move the character: a whole number of 0.5-unit frames, each
   # 3.5167 pixels on the screen, about as many frames as the key was held.
   arrow() {
-    local key=$1 sign=$2 name=$3
+    local key=$1 sign=$2 name=$3 from=$4
     local held; held=$(hold_timed "$key" 0.25)
-    sleep 0.2; shot "$name"
-    read -r _ _ bt _ bb _ _ <<<"$(ink "$4")"
-    read -r _ _ at _ ab _ _ <<<"$(ink "$name")"
-    local dtop=$(( (bt - at) * sign )) dbottom=$(( (bb - ab) * sign ))
-    awk -v dt="$dtop" -v db="$dbottom" -v p="$pixels_per_frame" -v held="$held" -v name="$name" 'BEGIN {
-      k = int((dt + db) / 2 / p + 0.5)
+    sleep 0.3; shot "$name"
+    # The character may leave the picture at the edge: compare where both show it.
+    local moved; moved=$(( $("$probe" shift "$shots/$from.png" "$shots/$name.png") * sign ))
+    awk -v d="$moved" -v p="$pixels_per_frame" -v held="$held" -v name="$name" 'BEGIN {
+      k = int(d / p + 0.5)
       expected = held / (1000 / 60)
-      printf "%s: held %d ms (about %.1f frames), moved %d px (top) and %d px (bottom): %d frames of %.2f px\n",
-             name, held, expected, dt, db, k, p
+      printf "%s: held %d ms (at most %.0f frames), moved %d px: %d frames of %.4f px\n",
+             name, held, expected, d, k, p
       if (k < 1) { print "FAIL: no movement"; exit 1 }
-      tol = 1.0 + 0.03 * k * p
-      if (dt - k * p > tol || k * p - dt > tol) { print "FAIL: top edge off the 0.5-unit grid"; exit 1 }
-      if (db - k * p > tol || k * p - db > tol) { print "FAIL: bottom edge off the 0.5-unit grid"; exit 1 }
+      if (d - k * p > 1.2 || k * p - d > 1.2) { print "FAIL: not a whole number of 0.5-unit steps"; exit 1 }
       # A busy machine runs fewer passes than the clock allows, never more.
       if (k > 1.3 * expected + 3) { print "FAIL: more frames than the time held allows"; exit 1 }
     }' || fail "arrow key $key"
@@ -227,10 +225,13 @@ if [ "$case_name" = missing ]; then
   alerts=()
   for n in $(seq 7); do
     awid=""
-    for _ in $(seq 100); do
+    # A seventh is waited for only briefly: its absence is what is expected.
+    tries=200; [ "$n" -eq 7 ] && tries=30
+    for _ in $(seq "$tries"); do
+      # The dialog is the program's other top-level window (the render window is a child).
       for w in $(xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null); do
         [ "$w" = "$wid" ] && continue
-        xdotool getwindowname "$w" 2>/dev/null | grep -qx "$title" && continue
+        xwininfo -children -id "$w" 2>/dev/null | grep -q 'Parent window id: .*(the root window)' || continue
         awid=$w
       done
       [ -n "$awid" ] && break
@@ -267,7 +268,7 @@ if [ "$case_name" = missing ]; then
   shot empty1
   [ "$(ink_count empty1)" -eq 0 ] || fail "the window is not plain white"
   xdotool mousemove --window "$wid" 256 256; sleep 0.3
-  for key in 1 2 3 0 Up Down; do hold "$key" 0.15; done
+  for key in 1 2 3 0 Up Down; do hold "$key" 0.3; done
   sleep 0.3
   alive || fail "the player ended after the keys"
   shot empty2

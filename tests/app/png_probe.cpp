@@ -5,6 +5,9 @@
 //       "count x0 y0 x1 y1 lowerMeanX upperMeanX" ("0 -1 -1 -1 -1 0 0" when there is none)
 //   png_probe diff <a> <b> [x0 y0 x1 y1]
 //       pixels whose colour differs by more than 8 in some channel (inside the rectangle)
+//   png_probe shift <a> <b>
+//       the vertical shift in pixels (positive: upwards) that best lays the ink of a onto
+//       the ink of b; parts pushed out of the picture are left out of the comparison
 //   png_probe colour <file> <x> <y>
 //       "r g b" of one pixel
 // x and y count from the left and the top.
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,46 @@ int diff(int argc, char** argv)
     return 0;
 }
 
+int shift(char** argv)
+{
+    qv_Image a, b;
+    if (!load(argv[2], a) || !load(argv[3], b)) return 1;
+    const int w = a.getWidth(), h = a.getHeight();
+    if (b.getWidth() != w || b.getHeight() != h) {
+        std::fprintf(stderr, "the pictures differ in size\n");
+        return 1;
+    }
+    std::vector<char> inkA(static_cast<std::size_t>(w) * h), inkB(inkA.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            inkA[static_cast<std::size_t>(y) * w + x] = isInk(a, x, y);
+            inkB[static_cast<std::size_t>(y) * w + x] = isInk(b, x, y);
+        }
+    // Mismatches per compared row, so that large shifts (fewer rows) are not favoured.
+    int best = 0;
+    double bestScore = -1;
+    const int range = h / 3;
+    for (int dy = -range; dy <= range; ++dy) {
+        long mismatches = 0;
+        int rows = 0;
+        for (int y = 0; y < h; ++y) {
+            const int yb = y - dy;  // upwards: a's row y is b's row y - dy
+            if (yb < 0 || yb >= h) continue;
+            ++rows;
+            const char* ra = &inkA[static_cast<std::size_t>(y) * w];
+            const char* rb = &inkB[static_cast<std::size_t>(yb) * w];
+            for (int x = 0; x < w; ++x) mismatches += ra[x] != rb[x];
+        }
+        const double score = static_cast<double>(mismatches) / rows;
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            best = dy;
+        }
+    }
+    std::printf("%d\n", best);
+    return 0;
+}
+
 int colour(char** argv)
 {
     qv_Image image;
@@ -118,9 +162,10 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "ink" && (argc == 3 || argc == 7)) return ink(argc, argv);
     if (command == "diff" && (argc == 4 || argc == 8)) return diff(argc, argv);
+    if (command == "shift" && argc == 4) return shift(argv);
     if (command == "colour" && argc == 5) return colour(argv);
     std::fprintf(stderr,
-                 "usage: %s ink <file> [x0 y0 x1 y1] | diff <a> <b> [x0 y0 x1 y1] | colour <file> <x> <y>\n",
+                 "usage: %s ink <file> [x0 y0 x1 y1] | diff <a> <b> [x0 y0 x1 y1] | shift <a> <b> | colour <file> <x> <y>\n",
                  argc > 0 ? argv[0] : "png_probe");
     return 2;
 }
