@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     demo.script.push_back({1, ""});
 
     WorkingDirectory cd(argv[1]);
+    // The output folder is named from where the tool was started.
+    if (!demo.outputDir.empty() && demo.outputDir[0] != '/') demo.outputDir = cd.previous + "/" + demo.outputDir;
     if (!cd.changed) {
         std::fprintf(stderr, "cannot enter %s\n", argv[1]);
         return 1;
