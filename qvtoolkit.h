@@ -3,7 +3,9 @@
 
 // The whole public toolkit in one include.
 
+#include "actor/actor.h"
 #include "actor/motion.h"
+#include "actor/text_fields.h"
 #include "formats/skin_animation.h"
 #include "math/angle.h"
 #include "math/matrix.h"

@@ -81,13 +81,11 @@ public:
     std::int32_t getLoopCount() const { return loopCount; }
     qv_Scene* getScene() const { return scene; }
 
-    // The model file's scan on its own, from the file's text: materials, texture names,
-    // object names and material numbers (what loadObject reads first). False when an
-    // object has no material number.
-    bool scanObjectText(std::string_view text);
-
 private:
+    // The model file's own scan: materials, texture names, object names and material
+    // numbers, appended to the (cleared) lists. False when an object has no material number.
     bool scanObjectFile(const std::string& path);
+    bool scanObjectText(std::string_view text);
     bool loadTextures(const std::string& dir);
     bool loadMeshes(const std::string& path);
     void buildJointTree();

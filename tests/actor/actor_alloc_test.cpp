@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actor/actor.h"
+#include "scene/scene.h"
 
 namespace {
 std::atomic<long> allocationCount{0};
@@ -49,6 +50,27 @@ TEST(ActorPlayback, AllocatesNothingPerFrame)
     // The counter does count: loading a motion allocates.
     ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
     EXPECT_GT(allocationCount.load() - before, 0);
+}
+
+TEST(ActorPlayback, SwitchesInASceneAllocateNothingOnceTheSceneHasSeenTheObjects)
+{
+    qv_Scene scene;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
+    ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
+    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    actor.addToScene(scene);
+    // One round of switches lets the scene's lists reach their size.
+    actor.playMotion(1);
+    actor.playMotion(0);
+
+    const long before = allocationCount.load();
+    for (int round = 0; round < 3; ++round) {
+        for (int call = 0; call < 4; ++call) actor.playMotion(1);  // hides the hand
+        for (int call = 0; call < 4; ++call) actor.playMotion(0);  // enters it again
+    }
+    EXPECT_EQ(allocationCount.load() - before, 0);
 }
 
 }  // namespace

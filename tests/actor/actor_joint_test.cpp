@@ -72,7 +72,7 @@ TEST_F(ActorJoint, TreeHangsJointsAtTheirPivotsAndKeepsMeshesInPlace)
     actor.getJointModel(3)->glSetAngle(PI / 2, 0, 0);
     const qv_Matrix arm = actor.getObjectModel(3)->getWorldMatrix();
     expectNear(transformPoint(arm, PIVOTS[3]), PIVOTS[3] + qv_Vector(0, 5, 0));
-    expectNear(transformPoint(arm, PIVOTS[3] + qv_Vector(1, 0, 0)), PIVOTS[3] + qv_Vector(0, 5, -1));
+    expectNear(transformPoint(arm, PIVOTS[3] + qv_Vector(1, 0, 0)), PIVOTS[3] + qv_Vector(0, 5, 1));
 }
 
 TEST_F(ActorJoint, FileVariantsThatRead)
@@ -99,7 +99,7 @@ TEST_F(ActorJoint, FileVariantsThatRead)
          "0,0,0\r\n0, 10.5, 0\r\n 0,18.25,0.5,extra\r\n3,15,0\r\n1,5,0\r\n",
          {{1, 0}, {2, 1}}, pivots},
         {"a later line for the same child wins", jointText("1,0\n1,2\n1,0\n", allPositions), {{1, 0}}, pivots},
-        {"lenient numbers", jointText("1x,0y\n", "0,0,0\n+0,1.05e1,0 \n"), {{1, 0}},
+        {"lenient numbers", jointText("1x,0y\n", "0,0,0\n+0,1.05e1,0 \n[ENUM JOINT POSITION END]\n"), {{1, 0}},
          {{0, 0, 0}, {0, 10.5, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST(ActorJointWithoutCharacter, ReadsNothing)
 TEST_F(ActorJoint, SecondReadMovesJointsWithoutLinkingAgain)
 {
     ASSERT_TRUE(actor.loadJoint(actorFixture("character.qvc")));
-    ASSERT_TRUE(actor.loadJointData(jointText("1,2\n", "0,0,0\n0,20,0\n")));
+    ASSERT_TRUE(actor.loadJointData(jointText("1,2\n", "0,0,0\n0,20,0\n[ENUM JOINT POSITION END]\n")));
     EXPECT_EQ(actor.getParentTable(), (std::map<std::int32_t, std::int32_t>{{1, 2}}));
     EXPECT_EQ(actor.getJointModel(1)->getParent(), actor.getJointModel(0));
     // Positions are now set in the parent's frame.

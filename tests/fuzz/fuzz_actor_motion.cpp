@@ -4,6 +4,7 @@
 // near the motion's end. The character is loaded anew every few motions so that the motion
 // list stays short.
 #include "actor/actor.h"
+#include "actor_fuzz_support.h"
 #include "scene/scene.h"
 
 #include <cstdint>
@@ -12,12 +13,8 @@
 
 namespace {
 
-volatile double sink = 0;  // keeps the computed poses alive
-
-void check(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
+using actor_fuzz::check;
+using actor_fuzz::sink;
 
 struct Stage {
     qv_Scene scene;  // first: outlives the actor that refers to it
@@ -64,6 +61,7 @@ void play(Actor& actor, std::int32_t m, int calls)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Stage stage;
+    actor_fuzz::silence();
     if (!stage.ready || stage.actor.getMotions().size() >= 8) {
         if (!loadCharacter(stage)) __builtin_trap();  // the fixture itself must load
     }
