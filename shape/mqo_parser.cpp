@@ -3,6 +3,7 @@
 // Sections: targets and entry points; the body (chunk stack, vertex, material and face
 // lines); after the body (validation, unreferenced vertices, seams); delivery.
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -164,7 +165,7 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
         const std::size_t open = line.find('{');
         if (open != std::string_view::npos) {
             bool dataLine = false;
-            if (!openChunk(line, open, objectName, dataLine)) return false;
+            if (!openChunk(line, open, objectName, lines.remaining(), dataLine)) return false;
             if (!dataLine) continue;
         } else if (line.find('}') != std::string_view::npos) {
             // A "}" with only the root open is ignored: the root is never closed.
@@ -183,7 +184,8 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
 }
 
 bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
-                             const std::string& objectName, bool& dataLine)
+                             const std::string& objectName, std::size_t remaining,
+                             bool& dataLine)
 {
     if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
     qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
@@ -203,10 +205,21 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         role = Role::VERTEX;
         vertexOpen = true;
         declaredVertexCount = count;
+        // A hint only, never more than the rest of the input could hold (two bytes a line).
+        parsedPositions.reserve(parsedPositions.size() +
+                                std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
-        if (qv_toInteger(argument) < 0) return false;
+        const int count = qv_toInteger(argument);
+        if (count < 0) return false;
         role = Role::FACE;
         faceOpen = true;
+        // Up to two triangles a face; the shortest face line, "3 V(0,1,2)", has 11 bytes.
+        const std::size_t triangles = std::min<std::size_t>(2 * static_cast<std::size_t>(count),
+                                                            remaining / 6);
+        corners.reserve(corners.size() + 3 * triangles);
+        cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
+        hasCoords.reserve(hasCoords.size() + triangles);
+        materialIds.reserve(materialIds.size() + triangles);
     }
     chunks.push_back(Chunk{std::string(name), std::move(argument), role});
     dataLine = role == Role::OTHER;
@@ -367,14 +380,20 @@ void qv_MQOParser::removeUnreferencedVertices()
     std::vector<int> renumbered(parsedPositions.size(), 0);
     for (int corner : corners) renumbered[corner - 1] = 1;
     int next = 0;
-    finalPositions.clear();
-    for (std::size_t i = 0; i < renumbered.size(); ++i) {
-        if (renumbered[i]) {
-            renumbered[i] = ++next;
-            finalPositions.push_back(parsedPositions[i]);
-        }
+    for (int& used : renumbered) {
+        if (used) used = ++next;
     }
-    for (int& corner : corners) corner = renumbered[corner - 1];
+    if (static_cast<std::size_t>(next) == parsedPositions.size()) {
+        finalPositions = std::move(parsedPositions);  // every vertex used: numbers stay
+    } else {
+        finalPositions.clear();
+        finalPositions.reserve(static_cast<std::size_t>(next));
+        for (std::size_t i = 0; i < renumbered.size(); ++i) {
+            if (renumbered[i]) finalPositions.push_back(parsedPositions[i]);
+        }
+        for (int& corner : corners) corner = renumbered[corner - 1];
+    }
+    parsedPositions = std::vector<qv_Vector>();
     if (texturedTarget) vertexCopies.assign(finalPositions.size(), std::vector<int>());
 }
 
