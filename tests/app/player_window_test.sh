@@ -2,7 +2,7 @@
 # Starts the player, finds its window by title (and process, since other tests open
 # windows of the same title), checks its size, closes it as a window
 # manager would and expects the program to end with status 0.
-# Usage: player_window_test.sh <qvplayer> <x_close_window> <work dir>
+# Usage: player_window_test.sh <qvplayer> <x_close_window> <folder holding the character>
 set -uo pipefail
 player=$1 closer=$2 workdir=$3
 title='QVP Motion Play Sample'

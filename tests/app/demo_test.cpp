@@ -1,0 +1,204 @@
+// The demo inside the program's shell, run in this process with keys given per pass: the
+// same loop as the program (runPlayer), with the keyboard replaced by a script and the
+// clock by fake time, so every pass is one frame and the tests run without waiting.
+#include "actor/actor.h"
+#include "app/player.h"
+#include "scene/light.h"
+#include "scene/model.h"
+#include "scene/scene.h"
+#include "tests/app/scripted_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The character the build generates, where the program finds it.
+const std::string DATA_DIR = std::string(QV_BINARY_DIR) + "/data";
+
+// Lengths of the generated motions (frames), as their files give them.
+constexpr std::int32_t WALK = 59;
+constexpr std::int32_t PUNCH = 43;
+constexpr std::int32_t KICK = 51;
+
+// Runs the program's loop on the demo in the given folder with alerts recorded.
+std::vector<std::string> runDemo(ScriptedDemo& demo, const std::string& dir)
+{
+    WorkingDirectory cd(dir);
+    EXPECT_TRUE(cd.changed) << dir;
+    AlertRecorder recorder;
+    qv_OutputSinks* previous = qv_setOutputSinks(&recorder);
+    FakeClock clock;
+    EXPECT_EQ(runPlayer(demo, clock), 0);
+    qv_setOutputSinks(previous);
+    return recorder.alerts;
+}
+
+void expectVector(const qv_Vector& v, double x, double y, double z)
+{
+    EXPECT_NEAR(v.x, x, 1e-9);
+    EXPECT_NEAR(v.y, y, 1e-9);
+    EXPECT_NEAR(v.z, z, 1e-9);
+}
+
+TEST(Demo, BuildsTheSceneAndLoadsTheCharacter)
+{
+    ScriptedDemo demo;
+    demo.script = {{3, ""}};
+    bool checked = false;
+    demo.atFirstStep = [&](ScriptedDemo& d) {
+        checked = true;
+        qv_Window* window = d.getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->label(), "QV Window");
+        EXPECT_EQ(window->x(), 0);
+        EXPECT_EQ(window->y(), 0);
+        EXPECT_EQ(window->w(), 512);
+        EXPECT_EQ(window->h(), 512);
+        ASSERT_NE(window->parent(), nullptr);
+        EXPECT_STREQ(window->parent()->label(), "QVP Motion Play Sample");
+        EXPECT_EQ(window->getEngine().getScene(), d.getScene());
+
+        qv_Model* camera = d.getCameraModel();
+        expectVector(camera->getPosition(), 0, 30, 100);
+        expectVector(camera->getVec(), 0, 0, -1);
+        expectVector(camera->getUpvec(), 0, 1, 0);
+
+        qv_Model* lightModel = d.getLightModel();
+        auto* light = dynamic_cast<qv_Light*>(lightModel->getShape());
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->getLightType(), 0);
+        const double s = 1 / std::sqrt(3.0);
+        expectVector(lightModel->getVec(), -s, -s, -s);
+        const qv_Material& lightColour = *lightModel->getEffectiveMaterial();
+        EXPECT_NEAR(lightColour.getDiffuse().getRed(), 0.8, 1e-6);
+        EXPECT_NEAR(lightColour.getDiffuse().getBlue(), 0.8, 1e-6);
+        EXPECT_NEAR(lightColour.getSpecular().getGreen(), 0.1, 1e-6);
+        EXPECT_NEAR(lightColour.getAmbient().getRed(), 0.3, 1e-6);
+
+        qv_Scene* scene = d.getScene();
+        EXPECT_EQ(scene->getCamera(), camera);
+        EXPECT_EQ(scene->getLightList(), std::vector<qv_Model*>{lightModel});
+        EXPECT_EQ(scene->getBackgroundColor(), qv_Color(1.0, 1.0, 1.0));
+
+        Actor* actor = d.getActor();
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->getObjectCount(), 18);
+        EXPECT_TRUE(actor->isTreeBuilt());
+        EXPECT_EQ(actor->getMotionLengths(), (std::vector<std::int32_t>{WALK, PUNCH, KICK}));
+        std::vector<qv_Model*> objects;
+        for (std::int32_t i = 0; i < actor->getObjectCount(); ++i) objects.push_back(actor->getObjectModel(i));
+        EXPECT_EQ(scene->getModelList(), objects);
+        EXPECT_EQ(actor->getScene(), scene);
+        // Turned to face -x: seen from the side, facing the left of the window.
+        expectVector(actor->getBaseModel().getVec(), -1, 0, 0);
+        expectVector(actor->getBaseModel().getPosition(), 0, 0, 0);
+        EXPECT_EQ(d.getMotionSelector(), -1);
+    };
+    const std::vector<std::string> alerts = runDemo(demo, DATA_DIR);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    // Keys are read only once a frame has been drawn.
+    EXPECT_EQ(demo.keyReadsBeforeDraw, 0);
+    // Tear-down: everything the demo built is gone.
+    EXPECT_EQ(demo.getActor(), nullptr);
+    EXPECT_EQ(demo.getWindow(), nullptr);
+    EXPECT_EQ(demo.getScene(), nullptr);
+}
+
+TEST(Demo, WithoutTheCharacterFilesEveryLoadIsReportedAndTheProgramRunsOn)
+{
+    char dir[] = "/tmp/qv_demo_emptyXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ScriptedDemo demo;
+    // Number keys find no motion to play; the arrows move the empty base model.
+    demo.script = {{5, "1"}, {5, "2"}, {5, ""}, {5, "3U"}, {5, "0"}};
+    std::vector<std::int32_t> selectors;
+    demo.afterEveryStep = [&](ScriptedDemo& d) { selectors.push_back(d.getMotionSelector()); };
+    bool empty = false;
+    demo.atFirstStep = [&](ScriptedDemo& d) {
+        empty = d.getScene()->getModelList().empty() && d.getActor()->getObjectCount() == 0;
+    };
+    const std::vector<std::string> alerts = runDemo(demo, dir);
+    rmdir(dir);
+
+    // The actor reports the unreadable model file itself; then the demo's five alerts.
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Enum Object Error.", "Object Read Error.", "Joint Read Error.",
+                                                "Motion Read Error.", "Motion Read Error.",
+                                                "Motion Read Error."}));
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(demo.step, 25);
+    // '1' selects the walk, which stays selected although there is none; '2' and '3'
+    // find their motion finished at once.
+    ASSERT_EQ(selectors.size(), 25u);
+    EXPECT_EQ(selectors[4], 0);
+    EXPECT_EQ(selectors[5], -1);
+    EXPECT_EQ(selectors[14], -1);
+    EXPECT_EQ(selectors[19], -1);
+}
+
+// Expected state after a key script.
+struct KeyCase {
+    const char* name;
+    std::vector<KeySpan> script;
+    std::int32_t selector;
+    std::vector<std::int32_t> frames;  // walk, punch, kick
+    double baseY;
+};
+
+class DemoKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(DemoKeys, SelectAndPlayTheMotions)
+{
+    const KeyCase& c = GetParam();
+    ScriptedDemo demo;
+    demo.script = c.script;
+    std::int32_t selector = -2;
+    std::vector<std::int32_t> frames;
+    double baseY = -1;
+    demo.afterEveryStep = [&](ScriptedDemo& d) {
+        if (d.step != d.totalSteps()) return;
+        selector = d.getMotionSelector();
+        frames = d.getActor()->getMotionFrames();
+        baseY = d.getActor()->getBaseModel().getPosition().y;
+    };
+    const std::vector<std::string> alerts = runDemo(demo, DATA_DIR);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(selector, c.selector);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(baseY, c.baseY);
+}
+
+// A pass of a motion of length L plays frames 1 to L + 1; the next call wraps to frame 1.
+INSTANTIATE_TEST_SUITE_P(
+    Script, DemoKeys,
+    testing::Values(
+        KeyCase{"NothingPlaysWithoutAKey", {{20, ""}}, -1, {0, 0, 0}, 0},
+        KeyCase{"WalkGoesOnAfterReleaseAndWraps", {{1, "1"}, {70, ""}}, 0, {71 - (WALK + 1), 0, 0}, 0},
+        KeyCase{"OneAndTwoTogetherSelectTheWalk", {{5, "12"}}, 0, {5, 0, 0}, 0},
+        KeyCase{"ThreeAndZeroTogetherSelectTheKick", {{4, "30"}}, 2, {0, 0, 4}, 0},
+        // Released after one frame: the punch runs to its end, is rewound in the next
+        // pass and nothing more is played.
+        KeyCase{"PunchRunsToItsEndOnce", {{1, "2"}, {PUNCH + 30, ""}}, -1, {0, 0, 0}, 0},
+        KeyCase{"PunchStillPlayingAtItsLastFrame", {{1, "2"}, {PUNCH - 1, ""}}, 1, {0, PUNCH, 0}, 0},
+        KeyCase{"KickRunsToItsEndOnce", {{1, "3"}, {KICK + 30, ""}}, -1, {0, 0, 0}, 0},
+        // Held: L frames, one pass without playback, then again from frame 1.
+        KeyCase{"HoldingTwoReplaysWithOneFrameBetween", {{2 * (PUNCH + 1) + 12, "2"}}, 1, {0, 12, 0}, 0},
+        // '0' freezes without rewinding; the same key goes on where it stopped.
+        KeyCase{"ZeroFreezesTheWalk", {{10, "1"}, {20, "0"}, {5, ""}}, -1, {10, 0, 0}, 0},
+        KeyCase{"SameKeyContinuesAfterZero", {{10, "1"}, {20, "0"}, {3, "1"}}, 0, {13, 0, 0}, 0},
+        KeyCase{"AnotherMotionRestartsFromItsStart", {{10, "1"}, {1, "0"}, {5, "3"}}, 2, {0, 0, 5}, 0},
+        KeyCase{"ZeroDuringThePunchKeepsItsFrame", {{10, "2"}, {5, "0"}}, -1, {0, 10, 0}, 0},
+        KeyCase{"UpMovesHalfAUnitPerFrame", {{10, "U"}}, -1, {0, 0, 0}, 5.0},
+        KeyCase{"DownMovesHalfAUnitPerFrame", {{4, "D"}}, -1, {0, 0, 0}, -2.0},
+        KeyCase{"BothArrowsCancel", {{6, "U"}, {10, "UD"}}, -1, {0, 0, 0}, 3.0},
+        KeyCase{"ArrowsWhileWalking", {{8, "1U"}, {2, "1"}}, 0, {10, 0, 0}, 4.0}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

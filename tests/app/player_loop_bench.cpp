@@ -1,0 +1,116 @@
+// The program's loop (runPlayer with the demo) on the real clock, the character walking:
+// passes and drawn frames per second, the process's CPU use (Mesa's render threads
+// included) and the time from the start of the shell to the first drawn frame.
+// Needs an X server and the generated character (run it from anywhere; it enters the
+// build's data folder itself).
+#include "app/player.h"
+#include "tests/app/scripted_demo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct TimedDemo : ScriptedDemo {
+    Clock::time_point start;
+    double firstDrawMs = -1;
+    Clock::time_point walkStart;
+    double walkCpuStart = 0;
+    int passes = 0, drawn = 0;
+
+    void preEventStep(bool drawFlag) override
+    {
+        if (step > 0) {
+            ++passes;
+            if (drawFlag) ++drawn;
+        }
+        ScriptedDemo::preEventStep(drawFlag);
+    }
+    void postEventStep() override
+    {
+        if (firstDrawMs < 0 && getWindow()->hasBeenDrawn())
+            firstDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        // Measured from the first key step on: the walk starts there.
+        if (step == 0 && getWindow()->hasBeenDrawn()) {
+            walkStart = Clock::now();
+            walkCpuStart = processCpuSeconds();
+        }
+        ScriptedDemo::postEventStep();
+    }
+};
+
+// Runs `seconds` of walking at 60 passes per second.
+void BM_PlayerLoopWalking(benchmark::State& state)
+{
+    const int seconds = static_cast<int>(state.range(0));
+    double passesPerSecond = 0, drawnPerSecond = 0, cpuPercent = 0, firstDraw = 0;
+    for (auto _ : state) {
+        TimedDemo demo;
+        demo.script = {{1, "1"}, {60 * seconds - 1, ""}};
+        WorkingDirectory cd(std::string(QV_BINARY_DIR) + "/data");
+        if (!cd.changed) {
+            state.SkipWithError("no data folder");
+            return;
+        }
+        demo.start = Clock::now();
+        runPlayer(demo, qv_systemClock());
+        const double wall = std::chrono::duration<double>(Clock::now() - demo.walkStart).count();
+        const double cpu = processCpuSeconds() - demo.walkCpuStart;
+        state.SetIterationTime(wall);
+        passesPerSecond = demo.passes / wall;
+        drawnPerSecond = demo.drawn / wall;
+        cpuPercent = 100 * cpu / wall;
+        firstDraw = demo.firstDrawMs;
+    }
+    state.counters["passes_per_s"] = passesPerSecond;
+    state.counters["drawn_per_s"] = drawnPerSecond;
+    state.counters["cpu_percent"] = cpuPercent;
+    state.counters["first_draw_ms"] = firstDraw;
+}
+BENCHMARK(BM_PlayerLoopWalking)->Arg(5)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The loop as fast as it can go (fake clock): the time one walking frame costs, drawing
+// included, which is what leaves room for 60 per second.
+void BM_PlayerFrameWalking(benchmark::State& state)
+{
+    const int frames = 300;
+    double cpuPerFrame = 0;
+    for (auto _ : state) {
+        ScriptedDemo demo;
+        demo.script = {{1, "1"}, {frames - 1, ""}};
+        Clock::time_point begin, end;
+        double cpuBegin = 0, cpuEnd = 0;
+        demo.afterEveryStep = [&](ScriptedDemo& d) {
+            if (d.step == 1) {
+                begin = Clock::now();
+                cpuBegin = processCpuSeconds();
+            } else if (d.step == frames) {
+                end = Clock::now();
+                cpuEnd = processCpuSeconds();
+            }
+        };
+        WorkingDirectory cd(std::string(QV_BINARY_DIR) + "/data");
+        FakeClock clock;
+        runPlayer(demo, clock);
+        const double wall = std::chrono::duration<double>(end - begin).count();
+        state.SetIterationTime(wall / (frames - 1));
+        cpuPerFrame = (cpuEnd - cpuBegin) / (frames - 1) * 1000;
+    }
+    state.counters["cpu_ms_per_frame"] = cpuPerFrame;
+}
+BENCHMARK(BM_PlayerFrameWalking)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
