@@ -636,6 +636,9 @@ bool qv_RenderEngine::readPixels(qv_Image* image, bool backBuffer)
     }
     if (image->getWidth() != width || image->getHeight() != height) {
         image->allocate(width, height, true);
+        if (image->getWidth() != width || image->getHeight() != height) {
+            return false;  // the image refused the size
+        }
     }
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);

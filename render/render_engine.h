@@ -82,7 +82,8 @@ public:
     bool worldToScreen(const qv_Vector& point, qv_Vector* out);
 
     // Copies the back or front buffer into the image, resizing it to the viewport size;
-    // every pixel gets alpha 255. False for a null image or a size below one pixel.
+    // every pixel gets alpha 255. False for a null image, a size below one pixel or an
+    // image that cannot take the size.
     bool readPixels(qv_Image* image, bool backBuffer);
 
     // Deletes every texture object the texture drawers made. Once this happened, or a

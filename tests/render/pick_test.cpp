@@ -1,7 +1,7 @@
 #include "render/pick_result.h"
 #include "render/render_engine.h"
 
-#include "gl_context.h"
+#include "gl_fixture.h"
 #include "scene_builders.h"
 
 #include "scene/scene.h"
@@ -9,13 +9,16 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int SIZE = GLTest::windowSize;
+using namespace render_test;
+
+constexpr int SIZE = GLTest::kSize;
 
 TEST(PickResult, EntriesBelongTogetherAndOutOfRangeIsNeutral)
 {
@@ -190,7 +193,7 @@ TEST_F(Picking, ThePickRestoresTheViewForTheNextFrame)
     qv_Image image;
     ASSERT_TRUE(engine.readPixels(&image, true));
     const auto [x, y] = screenOf(qv_Vector(0.0, 0.0, -5.0));
-    EXPECT_TRUE(nearColor(pixelAt(image, x, y), {255, 0, 255}));
+    EXPECT_TRUE(nearColor(imagePixel(image, x, y), {255, 0, 255}));
 }
 
 struct OverflowCase {
@@ -198,6 +201,11 @@ struct OverflowCase {
     int faces;
     int expectedHits;
 };
+
+void PrintTo(const OverflowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PickingOverflow : public Picking, public testing::WithParamInterface<OverflowCase> {};
 

@@ -1,6 +1,6 @@
 #include "render/render_engine.h"
 
-#include "gl_context.h"
+#include "gl_fixture.h"
 #include "scene_builders.h"
 
 #include "render/plane.h"
@@ -8,18 +8,22 @@
 #include "scene/model.h"
 #include "scene/projection.h"
 #include "scene/scene.h"
+#include "shape/texture.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
 
+using namespace render_test;
+
 constexpr double PI = 3.141592653589793;
-constexpr int SIZE = GLTest::windowSize;
+constexpr int SIZE = GLTest::kSize;
 constexpr int MID = SIZE / 2;
 
 class RenderEngine : public GLTest {
@@ -37,7 +41,7 @@ protected:
         engine.drawScene(false);
         ASSERT_TRUE(engine.readPixels(&image, true));
     }
-    Rgb pixel(int x, int y) const { return pixelAt(image, x, y); }
+    Rgb pixel(int x, int y) const { return imagePixel(image, x, y); }
 
     qv_RenderEngine engine;
     qv_Image image;
@@ -70,7 +74,6 @@ bool projectionIsSentinel()
     return true;
 }
 
-}  // namespace
 
 // --- initial state, counter ---
 
@@ -142,23 +145,13 @@ TEST_F(RenderEngine, InitialisationAndReleaseCountEngines)
 
 // --- background and lighting ---
 
-TEST_F(RenderEngine, AFrameWithoutASceneClearsToBlackAndKeepsTheModelView)
+TEST_F(RenderEngine, AFrameWithoutASceneClearsToBlack)
 {
-    frame();  // the first frame after the set-up renews the projection
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(view);
-
     frame();
     EXPECT_TRUE(nearColor(pixel(0, 0), {0, 0, 0}, 0));
     EXPECT_TRUE(nearColor(pixel(MID, MID), {0, 0, 0}, 0));
-    double after[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, after);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(after[i], view[i]) << "element " << i;
-    }
 }
 
 TEST_F(RenderEngine, SceneBackgroundColourAndPlainDisplayList)
@@ -234,6 +227,11 @@ struct LightCase {
     GLfloat position[4];     // expected GL position in eye coordinates
     GLfloat cutoff;          // expected GL spot cut-off
 };
+
+void PrintTo(const LightCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RenderEngineLights : public RenderEngine, public testing::WithParamInterface<LightCase> {};
 
@@ -369,6 +367,41 @@ TEST_F(RenderEngine, DrawModeZeroLeavesTheLightingSwitchAlone)
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 }
 
+TEST_F(RenderEngine, APlainShapeAfterATexturedOneIsDrawnWithoutTheTexture)
+{
+    qv_Image picture(4, 4);
+    picture.fill(255, 128, 0, 255);
+    qv_RectTexture rect(&picture);
+    rect.setTextureMode(0);
+    qv_Model textured(&rect);
+    textured.glSetPosition(1.2, 0.0, -5.0);
+    Square plain(5.0, 0.5);
+    plain.model.glSetPosition(-1.2, 0.0, -5.0);
+    plain.model.setMaterial(flatMaterial(0.0, 0.0, 1.0));
+
+    // The textured shape comes last, so every frame starts with texturing left on.
+    qv_Scene scene;
+    scene.addModel(&plain.model);
+    scene.addModel(&textured);
+    engine.bindScene(&scene);
+    qv_Vector left;
+    qv_Vector right;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        frame();
+        ASSERT_TRUE(engine.worldToScreen(qv_Vector(-1.2, 0.0, -5.0), &left));
+        ASSERT_TRUE(engine.worldToScreen(qv_Vector(1.2, 0.0, -5.0), &right));
+        EXPECT_TRUE(nearColor(pixel(static_cast<int>(left.x), static_cast<int>(left.y)), {0, 0, 255}));
+        EXPECT_TRUE(nearColor(pixel(static_cast<int>(right.x), static_cast<int>(right.y)), {255, 128, 0}));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    }
+
+    scene.addModel(&plain.model);  // now last
+    frame();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(nearColor(pixel(static_cast<int>(left.x), static_cast<int>(left.y)), {0, 0, 255}));
+}
+
 // --- transforms ---
 
 TEST_F(RenderEngine, ModelsAreDrawnThroughTheirParentsAndWithTheirScale)
@@ -436,6 +469,11 @@ struct FogCase {
     double farFactor;   // fog factor at distance 16
 };
 
+void PrintTo(const FogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RenderEngineFog : public RenderEngine, public testing::WithParamInterface<FogCase> {};
 
 TEST_P(RenderEngineFog, FogDarkensWithDistance)
@@ -499,6 +537,11 @@ struct BlendCase {
     Rgb expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RenderEngineBlend : public RenderEngine, public testing::WithParamInterface<BlendCase> {};
 
 TEST_P(RenderEngineBlend, BlendingFollowsListOrderWithoutSorting)
@@ -557,6 +600,8 @@ TEST_F(RenderEngine, ReadPixelsResizesTheImageAndTurnsRowsTopDown)
     EXPECT_EQ(image.getAlpha(24, 34), 255);
 
     EXPECT_FALSE(engine.readPixels(nullptr, true));
+    engine.setSize(0, 40);
+    EXPECT_FALSE(engine.readPixels(&image, true));
 }
 
 // --- coordinate conversions ---
@@ -587,12 +632,16 @@ TEST_F(RenderEngine, WorldToScreenAndBackToTheWorld)
         EXPECT_NEAR(back.z, p.z, 1e-4);
     }
 
-    // A point straight ahead lands in the middle; one on the camera plane has no place.
+    // A point straight ahead lands in the middle.
     qv_Vector screen;
     ASSERT_TRUE(engine.worldToScreen(camera.getWorldPosition() + camera.getWorldVec() * 7.0, &screen));
     EXPECT_NEAR(screen.x, MID, 1e-4);
     EXPECT_NEAR(screen.y, MID - 1, 1e-4);
-    EXPECT_FALSE(engine.worldToScreen(camera.getWorldPosition(), &screen));
+
+    // A point on the camera plane has no place on the screen.
+    camera.glSetAngle(0.0, 0.0, 0.0);
+    EXPECT_FALSE(engine.worldToScreen(qv_Vector(5.0, -3.0, 10.0), &screen));
+    EXPECT_TRUE(engine.worldToScreen(qv_Vector(5.0, -3.0, 9.0), &screen));
 }
 
 TEST_F(RenderEngine, ScreenToPlaneMeetsTheGround)
@@ -671,7 +720,6 @@ protected:
     }
 };
 
-namespace {
 
 struct Checks {
     int failed = 0;
@@ -691,6 +739,21 @@ int projectionRenewalChecks()
     qv_RenderEngine engine;
     engine.initialize(SIZE, SIZE);
     engine.setupGLState();
+
+    // Without a scene a frame leaves the model-view matrix as it was.
+    engine.drawScene(false);
+    const double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(view);
+    engine.drawScene(false);
+    double after[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, after);
+    bool kept = true;
+    for (int i = 0; i < 16; ++i) {
+        kept = kept && after[i] == view[i];
+    }
+    check(kept, "frame without a scene keeps the model-view matrix");
+
     qv_Scene scene;
     engine.bindScene(&scene);
     engine.drawScene(false);
@@ -754,9 +817,10 @@ int projectionRenewalChecks()
     return check.failed;
 }
 
-}  // namespace
 
 TEST_F(RenderEngineAlone, TheProjectionIsRenewedOnlyWhenSomethingChanged)
 {
     EXPECT_EXIT(std::exit(projectionRenewalChecks()), testing::ExitedWithCode(0), "");
 }
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace render_test {
+
 // A square of side 2 × half in the x-y plane, centred on the origin, corners counter-clockwise
 // seen from +z (its front side): 0 (-h, -h), 1 (h, -h), 2 (h, h), 3 (-h, h).
 inline void buildSquare(qv_IndexFaceSet& mesh, double half)
@@ -52,7 +54,7 @@ struct Rgb {
     int r, g, b;
 };
 
-inline Rgb pixelAt(const qv_Image& image, int x, int y)
+inline Rgb imagePixel(const qv_Image& image, int x, int y)
 {
     return Rgb{image.getRed(x, y), image.getGreen(x, y), image.getBlue(x, y)};
 }
@@ -69,5 +71,7 @@ inline testing::AssertionResult nearColor(const Rgb& actual, const Rgb& expected
                                        << expected.g << ", " << expected.b << ") within "
                                        << tolerance;
 }
+
+}  // namespace render_test
 
 #endif
