@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -110,6 +113,41 @@ TEST(Demo, BuildsTheSceneAndLoadsTheCharacter)
     EXPECT_EQ(demo.getActor(), nullptr);
     EXPECT_EQ(demo.getWindow(), nullptr);
     EXPECT_EQ(demo.getScene(), nullptr);
+}
+
+TEST(Demo, ReadsNoKeyBeforeTheFirstFrameIsDrawn)
+{
+    // The shell's set-up steps by hand, so that a post-event step can come before any
+    // event processing has drawn the window.
+    WorkingDirectory cd(DATA_DIR);
+    ASSERT_TRUE(cd.changed);
+    // The window first: the demo, destroyed before it, takes its render window out of it.
+    Fl_Window top(512, 512, "QVP Motion Play Sample");
+    ScriptedDemo demo;
+    demo.script = {{1000, "1U"}};  // both keys held from the start
+    demo.buildSceneObjects();
+    demo.buildActor();
+    top.end();
+    demo.configure();
+    top.show();
+    demo.load();
+
+    demo.postEventStep();
+    EXPECT_FALSE(demo.getWindow()->hasBeenDrawn());
+    EXPECT_EQ(demo.keyReadsBeforeDraw, 0);
+    EXPECT_EQ(demo.getMotionSelector(), -1);
+    EXPECT_EQ(demo.getActor()->getMotionFrames()[0], 0);
+    EXPECT_EQ(demo.getActor()->getBaseModel().getPosition().y, 0.0);
+
+    for (int pass = 0; pass < 500 && !demo.getWindow()->hasBeenDrawn(); ++pass) {
+        demo.preEventStep(true);
+        Fl::check();
+    }
+    ASSERT_TRUE(demo.getWindow()->hasBeenDrawn());
+    demo.postEventStep();
+    EXPECT_EQ(demo.getMotionSelector(), 0);
+    EXPECT_EQ(demo.getActor()->getMotionFrames()[0], 1);
+    EXPECT_EQ(demo.getActor()->getBaseModel().getPosition().y, 0.5);
 }
 
 TEST(Demo, WithoutTheCharacterFilesEveryLoadIsReportedAndTheProgramRunsOn)

@@ -63,7 +63,6 @@ struct ScriptedDemo : Demo {
     std::vector<KeySpan> script;
     int step = 0;  // key steps done
     int keyReadsBeforeDraw = 0;
-    int passesBeforeDraw = 0;
     std::function<void(ScriptedDemo&)> atFirstStep;
     std::function<void(ScriptedDemo&)> afterEveryStep;
 
@@ -95,7 +94,6 @@ struct ScriptedDemo : Demo {
     void postEventStep() override
     {
         const bool drawn = getWindow()->hasBeenDrawn();
-        if (!drawn) ++passesBeforeDraw;
         if (drawn && step == 0 && atFirstStep) atFirstStep(*this);
         Demo::postEventStep();
         if (!drawn) return;

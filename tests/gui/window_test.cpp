@@ -20,6 +20,9 @@
 
 namespace {
 
+// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
+using namespace render_test;
+
 // A clock that advances by a fixed step at every reading after the first.
 class SteppingClock : public qv_Clock {
 public:
