@@ -95,6 +95,14 @@ void report(ErrorRecord record)
     }
 }
 
+// Closes the channel's file when one is open, then opens fileName for appending.
+bool reopenForAppending(std::FILE*& file, const std::string& fileName)
+{
+    if (file) std::fclose(file);
+    file = std::fopen(fileName.c_str(), "a");
+    return file != nullptr;
+}
+
 std::string recordText(const ErrorRecord& record)
 {
     if (!record.full) return record.message;
@@ -108,16 +116,7 @@ std::string recordText(const ErrorRecord& record)
 void setErrorOutput(int mode) { errorChannel().mode = mode; }
 int getErrorOutput() { return errorChannel().mode; }
 
-bool openErrorFile(const std::string& fileName)
-{
-    ErrorChannel& channel = errorChannel();
-    if (channel.file) {
-        std::fclose(channel.file);
-        channel.file = nullptr;
-    }
-    channel.file = std::fopen(fileName.c_str(), "a");
-    return channel.file != nullptr;
-}
+bool openErrorFile(const std::string& fileName) { return reopenForAppending(errorChannel().file, fileName); }
 
 void reportError(const std::string& className, const std::string& functionName, int code,
                  const std::string& message)
@@ -194,13 +193,7 @@ int getMessageOutput() { return messageChannel().mode; }
 
 bool openMessageFile(const std::string& fileName)
 {
-    MessageChannel& channel = messageChannel();
-    if (channel.file) {
-        std::fclose(channel.file);
-        channel.file = nullptr;
-    }
-    channel.file = std::fopen(fileName.c_str(), "a");
-    return channel.file != nullptr;
+    return reopenForAppending(messageChannel().file, fileName);
 }
 
 void putMessage(const std::string& text)
