@@ -251,7 +251,8 @@ TEST(Matrix, GeneralInverseByLUDecomposition)
 
     const Case singular[] = {
         {"zero", qv_Matrix() - qv_Matrix()},
-        {"row of tiny elements", fromRows({{1, 2, 3, 4}, {5e-13, -9e-13, 0, 1e-13}, {0, 1, 0, 0}, {0, 0, 1, 0}})},
+        // Elimination would grow this row's pivot to -1.8e-12; the row test refuses it first.
+        {"row of tiny elements", fromRows({{9e-13, -9e-13, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}})},
         {"two equal rows", fromRows({{1, 2, 3, 4}, {0, 1, 0, 7}, {1, 2, 3, 4}, {0, 0, 1, 0}})},
         {"dependent rows", fromRows({{1, 2, 3, 4}, {2, 0, 1, 1}, {3, 2, 4, 5}, {0, 0, 1, 0}})},
         {"last pivot below the tolerance", fromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 9e-13}})},

@@ -314,7 +314,7 @@ TEST(Quaternion, LerpNormalisesWithoutSignCorrection)
     expectQuaternion(qv_QuatLerp(a * 2.0, -a * 2.0, 0.5), 0, 0, 0, 0, 0);  // left as it is
 }
 
-TEST(Quaternion, SlerpSpecialCases)
+TEST(Quaternion, SlerpEndsAndShortArc)
 {
     const qv_Quaternion a = rotation(0.4, {1, 2, 3}), b = rotation(1.9, {-1, 0, 2});
     const qv_Quaternion unnormalised = a * 3.0;
@@ -343,7 +343,8 @@ TEST(Quaternion, SlerpSpecialCases)
 
 TEST(Quaternion, SlerpOfParallelInputsFallsBackToLerp)
 {
-    const qv_Quaternion q = rotation(0.8, {0, 1, 1});
+    // Normalised, this one's dot product with itself rounds to just above 1.
+    const qv_Quaternion q = rotation(1.4, {1, 1, 1});
     // Not equal within the tolerance, yet the same direction: sin of the angle is 0.
     const qv_Quaternion scaled = q * (1 + 1e-5);
     for (double t : {0.0, 0.5, 1.0}) {
