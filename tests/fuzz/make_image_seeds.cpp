@@ -20,9 +20,9 @@ qv_Image pattern(int w, int h)
     return image;
 }
 
-qv_test::PngSpec png(int w, int h, int type, int depth, std::vector<Bytes> rows)
+qv_test::PngPlan png(int w, int h, int type, int depth, std::vector<Bytes> rows)
 {
-    qv_test::PngSpec s;
+    qv_test::PngPlan s;
     s.width = w;
     s.height = h;
     s.colorType = type;
@@ -63,16 +63,16 @@ int main(int argc, char** argv)
                 qv_test::makePNG(png(2, 2, PNG_COLOR_TYPE_GRAY, 8, {{0, 80}, {160, 255}})));
     ok &= write(dir + "/png/grey1-9x1.png",
                 qv_test::makePNG(png(9, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA5, 0x80}})));
-    qv_test::PngSpec indexed = png(2, 2, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}, {2, 3}});
+    qv_test::PngPlan indexed = png(2, 2, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}, {2, 3}});
     indexed.palette = {{0, 0, 0}, {255, 128, 0}, {0, 255, 128}, {128, 0, 255}};
     ok &= write(dir + "/png/palette8-2x2.png", qv_test::makePNG(indexed));
-    qv_test::PngSpec interlaced = png(3, 3, PNG_COLOR_TYPE_RGB, 8,
+    qv_test::PngPlan interlaced = png(3, 3, PNG_COLOR_TYPE_RGB, 8,
                                       {Bytes(9, 10), Bytes(9, 120), Bytes(9, 240)});
     interlaced.interlaced = true;
     ok &= write(dir + "/png/interlaced-rgb8-3x3.png", qv_test::makePNG(interlaced));
 
     ok &= pattern(16, 16).saveJPEG(dir + "/jpeg/baseline-16x16.jpg", 75);
-    qv_test::JpegSpec jpeg;
+    qv_test::JpegPlan jpeg;
     jpeg.width = 16;
     jpeg.height = 8;
     jpeg.quality = 60;

@@ -78,7 +78,7 @@ inline Bytes makeBMP(int bits, int width, int height, const std::vector<std::uin
     return out;
 }
 
-struct PngSpec {
+struct PngPlan {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -94,11 +94,11 @@ inline void appendToBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-inline Bytes makePNG(const PngSpec& spec)
+inline Bytes makePNG(const PngPlan& plan)
 {
     Bytes out;
     std::vector<png_bytep> rows;  // before the setjmp: nothing with a destructor comes after it
-    for (const Bytes& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    for (const Bytes& row : plan.rows) rows.push_back(const_cast<png_bytep>(row.data()));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -106,11 +106,11 @@ inline Bytes makePNG(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, appendToBytes, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(plan.width), png_uint_32(plan.height), plan.bitDepth,
+                 plan.colorType, plan.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!plan.palette.empty())
+        png_set_PLTE(png, info, plan.palette.data(), int(plan.palette.size()));
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -129,7 +129,7 @@ inline void patchPNGSize(Bytes& png, std::uint32_t width, std::uint32_t height)
     be(29, std::uint32_t(crc32(0, png.data() + 12, 17)));
 }
 
-struct JpegSpec {
+struct JpegPlan {
     int width = 8;
     int height = 8;
     int components = 3;  // 1 for greyscale
@@ -138,7 +138,7 @@ struct JpegSpec {
     std::function<std::array<unsigned char, 3>(int, int)> pixel;  // (x, y) from the top
 };
 
-inline Bytes makeJPEG(const JpegSpec& spec)
+inline Bytes makeJPEG(const JpegPlan& plan)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -147,20 +147,20 @@ inline Bytes makeJPEG(const JpegSpec& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(spec.width);
-    cinfo.image_height = JDIMENSION(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = JDIMENSION(plan.width);
+    cinfo.image_height = JDIMENSION(plan.height);
+    cinfo.input_components = plan.components;
+    cinfo.in_color_space = plan.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_set_quality(&cinfo, plan.quality, TRUE);
+    if (plan.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(std::size_t(spec.width) * spec.components);
+    Bytes row(std::size_t(plan.width) * plan.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            const auto p = spec.pixel(x, y);
-            for (int c = 0; c < spec.components; ++c) row[std::size_t(x) * spec.components + c] = p[c];
+        for (int x = 0; x < plan.width; ++x) {
+            const auto p = plan.pixel(x, y);
+            for (int c = 0; c < plan.components; ++c) row[std::size_t(x) * plan.components + c] = p[c];
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);

@@ -11,7 +11,7 @@
 namespace {
 
 using qv_test::Bytes;
-using qv_test::JpegSpec;
+using qv_test::JpegPlan;
 
 bool loadFromHeap(qv_Image& image, const Bytes& bytes,
                   long workMemory = qv_Image::defaultJPEGWorkMemory)
@@ -31,9 +31,9 @@ std::array<unsigned char, 3> gradient(int x, int y)
             static_cast<unsigned char>(128)};
 }
 
-JpegSpec colourSpec(int width, int height, bool progressive = false)
+JpegPlan colourPlan(int width, int height, bool progressive = false)
 {
-    JpegSpec s;
+    JpegPlan s;
     s.width = width;
     s.height = height;
     s.progressive = progressive;
@@ -86,7 +86,7 @@ TEST(Jpeg, QualityIsClampedToZeroThroughHundred)
 
 TEST(Jpeg, GreyscaleIsExpandedToRgb)
 {
-    JpegSpec s;
+    JpegPlan s;
     s.width = 8;
     s.height = 4;
     s.components = 1;
@@ -103,7 +103,7 @@ TEST(Jpeg, GreyscaleIsExpandedToRgb)
 TEST(Jpeg, RowsAreTopDown)
 {
     qv_Image image;
-    ASSERT_TRUE(loadFromHeap(image, qv_test::makeJPEG(colourSpec(8, 24, true))));
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makeJPEG(colourPlan(8, 24, true))));
     EXPECT_NEAR(image.getGreen(0, 0), 0, kTolerance);
     EXPECT_NEAR(image.getGreen(0, 23), 23 * 8, kTolerance);
     EXPECT_NEAR(image.getRed(7, 0), 7 * 8, kTolerance);
@@ -111,7 +111,7 @@ TEST(Jpeg, RowsAreTopDown)
 
 TEST(Jpeg, ProgressiveFilesNeedTheirWorkMemory)
 {
-    const Bytes file = qv_test::makeJPEG(colourSpec(256, 256, true));
+    const Bytes file = qv_test::makeJPEG(colourPlan(256, 256, true));
     qv_Image image;
     EXPECT_TRUE(loadFromHeap(image, file));
     // The whole-image coefficient buffers need about 200 KB here.
@@ -122,7 +122,7 @@ TEST(Jpeg, ProgressiveFilesNeedTheirWorkMemory)
 TEST(Jpeg, TruncatedBlocksFailWithoutReadingPastTheEnd)
 {
     for (bool progressive : {false, true}) {
-        const Bytes file = qv_test::makeJPEG(colourSpec(16, 16, progressive));
+        const Bytes file = qv_test::makeJPEG(colourPlan(16, 16, progressive));
         for (std::size_t n = 0; n < file.size(); ++n) {
             qv_Image image(2, 2);
             const Bytes prefix(file.begin(), file.begin() + std::ptrdiff_t(n));
@@ -136,7 +136,7 @@ TEST(Jpeg, TruncatedBlocksFailWithoutReadingPastTheEnd)
 
 TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
 {
-    const Bytes good = qv_test::makeJPEG(colourSpec(16, 16));
+    const Bytes good = qv_test::makeJPEG(colourPlan(16, 16));
     Bytes noImage = good;
     noImage[1] = 0xD9;  // start-of-image marker replaced
     Bytes badMarker = good;

@@ -10,7 +10,7 @@
 namespace {
 
 using qv_test::Bytes;
-using qv_test::PngSpec;
+using qv_test::PngPlan;
 
 using Rgba = std::array<int, 4>;
 
@@ -30,9 +30,9 @@ std::string tempPath(const std::string& name)
     return std::string(QV_BINARY_DIR) + "/png_test_" + name;
 }
 
-PngSpec spec(int width, int height, int colorType, int bitDepth, std::vector<Bytes> rows)
+PngPlan plan(int width, int height, int colorType, int bitDepth, std::vector<Bytes> rows)
 {
-    PngSpec s;
+    PngPlan s;
     s.width = width;
     s.height = height;
     s.colorType = colorType;
@@ -52,7 +52,7 @@ bool allZero(const qv_Image& image)
 
 struct ColourCase {
     const char* name;
-    PngSpec png;
+    PngPlan png;
     Rgba topLeft, bottomRight;  // pixels (0, 0) and (width - 1, height - 1)
 };
 
@@ -69,14 +69,14 @@ TEST_P(PngColourTypes, ConvertToRgba)
     EXPECT_EQ(rgbaAt(image, c.png.width - 1, c.png.height - 1), c.bottomRight);
 }
 
-PngSpec palette8()
+PngPlan palette8()
 {
-    PngSpec s = spec(2, 2, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}, {1, 2}});
+    PngPlan s = plan(2, 2, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}, {1, 2}});
     s.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     return s;
 }
 
-PngSpec interlaced()
+PngPlan interlaced()
 {
     std::vector<Bytes> rows;
     for (int y = 0; y < 9; ++y) {
@@ -85,7 +85,7 @@ PngSpec interlaced()
                                                            Bytes::value_type(y * 10), 7});
         rows.push_back(row);
     }
-    PngSpec s = spec(9, 9, PNG_COLOR_TYPE_RGB, 8, rows);
+    PngPlan s = plan(9, 9, PNG_COLOR_TYPE_RGB, 8, rows);
     s.interlaced = true;
     return s;
 }
@@ -93,14 +93,14 @@ PngSpec interlaced()
 INSTANTIATE_TEST_SUITE_P(
     Table, PngColourTypes,
     testing::Values(
-        ColourCase{"rgb8", spec(2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
+        ColourCase{"rgb8", plan(2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
                    {1, 2, 3, 255}, {10, 11, 12, 255}},
-        ColourCase{"rgba8", spec(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0}, {5, 6, 7, 128}}),
+        ColourCase{"rgba8", plan(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0}, {5, 6, 7, 128}}),
                    {1, 2, 3, 0}, {5, 6, 7, 128}},
-        ColourCase{"grey8", spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{17, 200}}), {17, 17, 17, 255},
+        ColourCase{"grey8", plan(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{17, 200}}), {17, 17, 17, 255},
                    {200, 200, 200, 255}},
         // 10 pixels: the first and the last bit of the second byte are used.
-        ColourCase{"grey1", spec(10, 1, PNG_COLOR_TYPE_GRAY, 1, {{0x7F, 0x40}}), {0, 0, 0, 255},
+        ColourCase{"grey1", plan(10, 1, PNG_COLOR_TYPE_GRAY, 1, {{0x7F, 0x40}}), {0, 0, 0, 255},
                    {255, 255, 255, 255}},
         ColourCase{"palette8", palette8(), {10, 20, 30, 255}, {70, 80, 90, 255}},
         ColourCase{"interlacedRgb8", interlaced(), {0, 0, 7, 255}, {80, 80, 7, 255}}),
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Png, GreyOneBitReadsEveryBitFromTheTop)
 {
     qv_Image image;
-    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(spec(10, 1, PNG_COLOR_TYPE_GRAY, 1,
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(plan(10, 1, PNG_COLOR_TYPE_GRAY, 1,
                                                           {{0xA5, 0x80}}))));
     const int expected[10] = {1, 0, 1, 0, 0, 1, 0, 1, 1, 0};
     for (int x = 0; x < 10; ++x) EXPECT_EQ(image.getRed(x, 0), expected[x] * 255) << x;
@@ -117,7 +117,7 @@ TEST(Png, GreyOneBitReadsEveryBitFromTheTop)
 
 struct ZeroCase {
     const char* name;
-    PngSpec png;
+    PngPlan png;
 };
 
 class PngUnsupported : public testing::TestWithParam<ZeroCase> {};
@@ -133,18 +133,18 @@ TEST_P(PngUnsupported, AllocatedWithZeroPixels)
     EXPECT_TRUE(allZero(image));
 }
 
-PngSpec palette(int bits, Bytes row)
+PngPlan palette(int bits, Bytes row)
 {
-    PngSpec s = spec(2, 1, PNG_COLOR_TYPE_PALETTE, bits, {std::move(row)});
+    PngPlan s = plan(2, 1, PNG_COLOR_TYPE_PALETTE, bits, {std::move(row)});
     s.palette = {{255, 0, 0}, {0, 255, 0}};
     return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PngUnsupported,
-    testing::Values(ZeroCase{"greyAlpha8", spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2, 3, 4}})},
-                    ZeroCase{"grey2", spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0xC0}})},
-                    ZeroCase{"grey4", spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x12}})},
+    testing::Values(ZeroCase{"greyAlpha8", plan(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2, 3, 4}})},
+                    ZeroCase{"grey2", plan(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0xC0}})},
+                    ZeroCase{"grey4", plan(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x12}})},
                     ZeroCase{"palette1", palette(1, {0x40})}, ZeroCase{"palette2", palette(2, {0x10})},
                     ZeroCase{"palette4", palette(4, {0x01})},
                     // An index past the palette is corrupt data, not a colour.
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Png, SixteenBitsIsRejectedBeforeAllocation)
 {
     qv_Image image(3, 3);
-    EXPECT_FALSE(loadFromHeap(image, qv_test::makePNG(spec(1, 1, PNG_COLOR_TYPE_RGB, 16,
+    EXPECT_FALSE(loadFromHeap(image, qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_RGB, 16,
                                                            {{0, 1, 0, 2, 0, 3}}))));
     EXPECT_EQ(image.getWidth(), 0);
 }
@@ -162,13 +162,13 @@ TEST(Png, SixteenBitsIsRejectedBeforeAllocation)
 TEST(Png, RefusesSizesBeyondTheStorageRule)
 {
     // 1-bit grey keeps the file small; 131073 is one pixel beyond the largest storage.
-    const Bytes wide = qv_test::makePNG(spec(131073, 1, PNG_COLOR_TYPE_GRAY, 1,
+    const Bytes wide = qv_test::makePNG(plan(131073, 1, PNG_COLOR_TYPE_GRAY, 1,
                                              {Bytes(131073 / 8 + 1, 0)}));
     qv_Image image;
     EXPECT_FALSE(loadFromHeap(image, wide));
     EXPECT_EQ(image.getWidth(), 0);
 
-    const Bytes widest = qv_test::makePNG(spec(131072, 1, PNG_COLOR_TYPE_GRAY, 1,
+    const Bytes widest = qv_test::makePNG(plan(131072, 1, PNG_COLOR_TYPE_GRAY, 1,
                                                {Bytes(131072 / 8, 0xFF)}));
     ASSERT_TRUE(loadFromHeap(image, widest));
     EXPECT_EQ(image.getStorageWidth(), 131072);
@@ -177,7 +177,7 @@ TEST(Png, RefusesSizesBeyondTheStorageRule)
 
 TEST(Png, SizeTheDataCannotHoldIsRefusedWithoutAllocating)
 {
-    Bytes file = qv_test::makePNG(spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4}}));
+    Bytes file = qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4}}));
     qv_test::patchPNGSize(file, 100000, 100000);
     qv_Image image;
     EXPECT_FALSE(loadFromHeap(image, file));
@@ -186,7 +186,7 @@ TEST(Png, SizeTheDataCannotHoldIsRefusedWithoutAllocating)
 
 TEST(Png, WrongSignatureAndAbsentInput)
 {
-    Bytes file = qv_test::makePNG(spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{5}}));
+    Bytes file = qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{5}}));
     file[1] = 'Q';
     qv_Image image(2, 2);
     EXPECT_FALSE(loadFromHeap(image, file));
