@@ -62,17 +62,17 @@ protected:
         ASSERT_EQ(image.getWidth(), W);
         ASSERT_EQ(image.getHeight(), H);
         const int tolerance = lossy ? 8 : 0;
-        EXPECT_TRUE(nearColor(pixelAt(image, 0, 0), marker, tolerance));
-        EXPECT_TRUE(nearColor(pixelAt(image, 20, 15), marker, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, 0, 0), marker, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, 20, 15), marker, tolerance));
         if (!lossy) {
-            EXPECT_TRUE(nearColor(pixelAt(image, 49, 39), marker, tolerance));
-            EXPECT_TRUE(nearColor(pixelAt(image, 50, 39), background, tolerance));
-            EXPECT_TRUE(nearColor(pixelAt(image, 49, 40), background, tolerance));
+            EXPECT_TRUE(nearColor(imagePixel(image, 49, 39), marker, tolerance));
+            EXPECT_TRUE(nearColor(imagePixel(image, 50, 39), background, tolerance));
+            EXPECT_TRUE(nearColor(imagePixel(image, 49, 40), background, tolerance));
         }
-        EXPECT_TRUE(nearColor(pixelAt(image, 0, H - 1), background, tolerance));
-        EXPECT_TRUE(nearColor(pixelAt(image, W - 1, 0), background, tolerance));
-        EXPECT_TRUE(nearColor(pixelAt(image, W - 1, H - 1), background, tolerance));
-        EXPECT_TRUE(nearColor(pixelAt(image, 100, 75), background, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, 0, H - 1), background, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, W - 1, 0), background, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, W - 1, H - 1), background, tolerance));
+        EXPECT_TRUE(nearColor(imagePixel(image, 100, 75), background, tolerance));
     }
 
     qv_Scene scene;
@@ -104,10 +104,10 @@ TEST_F(WindowSnapshot, DuringTheDrawTheBackBufferHoldsTheNewFrameAndTheFrontTheO
     scene.setBackgroundColor(0.0, 1.0, 0.0);
     redrawAndWait();
     ASSERT_TRUE(ok[0] && ok[1] && ok[2]);
-    EXPECT_TRUE(nearColor(pixelAt(front, 100, 75), background, 0));
-    EXPECT_TRUE(nearColor(pixelAt(back, 100, 75), {0, 255, 0}, 0));
-    EXPECT_TRUE(nearColor(pixelAt(other, 100, 75), {0, 255, 0}, 0));
-    EXPECT_TRUE(nearColor(pixelAt(back, 10, 10), marker, 0));
+    EXPECT_TRUE(nearColor(imagePixel(front, 100, 75), background, 0));
+    EXPECT_TRUE(nearColor(imagePixel(back, 100, 75), {0, 255, 0}, 0));
+    EXPECT_TRUE(nearColor(imagePixel(other, 100, 75), {0, 255, 0}, 0));
+    EXPECT_TRUE(nearColor(imagePixel(back, 10, 10), marker, 0));
 }
 
 TEST_F(WindowSnapshot, ScreenCopyShowsTheWindowTopRowFirst)
@@ -128,10 +128,10 @@ TEST_F(WindowSnapshot, ScreenCopyOfAWindowPartlyOffTheScreenIsBlackThere)
     qv_Image image;
     ASSERT_TRUE(f.window->snapshot(&image, QV_SNAP_SCREEN));
     ASSERT_EQ(image.getWidth(), W);
-    EXPECT_TRUE(nearColor(pixelAt(image, 10, 10), marker, 0));
-    EXPECT_TRUE(nearColor(pixelAt(image, 123, 100), background, 0));
-    EXPECT_TRUE(nearColor(pixelAt(image, 124, 100), black, 0));
-    EXPECT_TRUE(nearColor(pixelAt(image, W - 1, 0), black, 0));
+    EXPECT_TRUE(nearColor(imagePixel(image, 10, 10), marker, 0));
+    EXPECT_TRUE(nearColor(imagePixel(image, 123, 100), background, 0));
+    EXPECT_TRUE(nearColor(imagePixel(image, 124, 100), black, 0));
+    EXPECT_TRUE(nearColor(imagePixel(image, W - 1, 0), black, 0));
 }
 
 TEST_F(WindowSnapshot, NullImageFailsForEverySource)
