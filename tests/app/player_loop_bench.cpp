@@ -22,16 +22,22 @@ double processCpuSeconds()
 
 using Clock = std::chrono::steady_clock;
 
+// The first second of walking is left out: the first frame (texture uploads, Mesa's first
+// use of its pipelines) can take longer than a frame, and the passes that catch up with
+// the schedule after it come in a burst. Measured from step 60 on, one pass per scheduled
+// frame is what remains.
+constexpr int WARM_UP_STEPS = 60;
+
 struct TimedDemo : ScriptedDemo {
     Clock::time_point start;
     double firstDrawMs = -1;
-    Clock::time_point walkStart;
-    double walkCpuStart = 0;
+    Clock::time_point measureStart, measureEnd;
+    double cpuStart = 0, cpuEnd = 0;
     int passes = 0, drawn = 0;
 
     void preEventStep(bool drawFlag) override
     {
-        if (step > 0) {
+        if (step >= WARM_UP_STEPS && step < totalSteps()) {
             ++passes;
             if (drawFlag) ++drawn;
         }
@@ -41,12 +47,14 @@ struct TimedDemo : ScriptedDemo {
     {
         if (firstDrawMs < 0 && getWindow()->hasBeenDrawn())
             firstDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        // Measured from the first key step on: the walk starts there.
-        if (step == 0 && getWindow()->hasBeenDrawn()) {
-            walkStart = Clock::now();
-            walkCpuStart = processCpuSeconds();
-        }
         ScriptedDemo::postEventStep();
+        if (step == WARM_UP_STEPS) {
+            measureStart = Clock::now();
+            cpuStart = processCpuSeconds();
+        } else if (step == totalSteps()) {
+            measureEnd = Clock::now();
+            cpuEnd = processCpuSeconds();
+        }
     }
 };
 
@@ -57,7 +65,7 @@ void BM_PlayerLoopWalking(benchmark::State& state)
     double passesPerSecond = 0, drawnPerSecond = 0, cpuPercent = 0, firstDraw = 0;
     for (auto _ : state) {
         TimedDemo demo;
-        demo.script = {{1, "1"}, {60 * seconds - 1, ""}};
+        demo.script = {{1, "1"}, {WARM_UP_STEPS + 60 * seconds - 1, ""}};
         WorkingDirectory cd(std::string(QV_BINARY_DIR) + "/data");
         if (!cd.changed) {
             state.SkipWithError("no data folder");
@@ -65,12 +73,11 @@ void BM_PlayerLoopWalking(benchmark::State& state)
         }
         demo.start = Clock::now();
         runPlayer(demo, qv_systemClock());
-        const double wall = std::chrono::duration<double>(Clock::now() - demo.walkStart).count();
-        const double cpu = processCpuSeconds() - demo.walkCpuStart;
+        const double wall = std::chrono::duration<double>(demo.measureEnd - demo.measureStart).count();
         state.SetIterationTime(wall);
         passesPerSecond = demo.passes / wall;
         drawnPerSecond = demo.drawn / wall;
-        cpuPercent = 100 * cpu / wall;
+        cpuPercent = 100 * (demo.cpuEnd - demo.cpuStart) / wall;
         firstDraw = demo.firstDrawMs;
     }
     state.counters["passes_per_s"] = passesPerSecond;
