@@ -7,6 +7,8 @@
 #include "actor/motion.h"
 #include "actor/text_fields.h"
 #include "formats/skin_animation.h"
+#include "formats/text_lines.h"
+#include "formats/tokenizer.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
@@ -29,7 +31,9 @@
 #include "shape/base_object.h"
 #include "shape/image.h"
 #include "shape/index_face_set.h"
+#include "shape/mqo_parser.h"
 #include "shape/parser_data.h"
 #include "shape/shape.h"
+#include "shape/texture.h"
 
 #endif
