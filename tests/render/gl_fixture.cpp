@@ -43,7 +43,9 @@ struct OffscreenContext {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        eglTerminate(display);
+        // The display is not terminated: that would unload the driver before the leak check
+        // at exit, whose reports of the driver's own caches could then not be told apart
+        // (see lsan.supp).
     }
 };
 
