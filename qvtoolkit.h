@@ -4,6 +4,8 @@
 // The whole public toolkit in one include.
 
 #include "formats/skin_animation.h"
+#include "formats/text_lines.h"
+#include "formats/tokenizer.h"
 #include "math/angle.h"
 #include "math/matrix.h"
 #include "math/quaternion.h"
@@ -31,8 +33,10 @@
 #include "shape/base_object.h"
 #include "shape/image.h"
 #include "shape/index_face_set.h"
+#include "shape/mqo_parser.h"
 #include "shape/parser_data.h"
 #include "shape/point.h"
 #include "shape/shape.h"
+#include "shape/texture.h"
 
 #endif

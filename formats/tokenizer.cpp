@@ -1,6 +1,5 @@
 #include "formats/tokenizer.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -29,26 +28,6 @@ const qv_TokenSet& qv_TokenSet::brackets()
     return set;
 }
 
-std::string_view qv_Tokenizer::next()
-{
-    std::size_t i = 0;
-    const std::size_t n = rest.size();
-    while (i < n && set->isSeparator(rest[i])) ++i;
-    if (i == n) {
-        rest = std::string_view();
-        return rest;
-    }
-    const std::size_t start = i;
-    if (set->isSingle(rest[i])) {
-        ++i;
-    } else {
-        while (i < n && set->isOrdinary(rest[i])) ++i;
-    }
-    const std::string_view token = rest.substr(start, i - start);
-    rest.remove_prefix(i);
-    return token;
-}
-
 std::string_view qv_trim(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -62,24 +41,31 @@ namespace {
 // Character classes of the number tests, one bit each.
 enum : unsigned char { INTEGER_CHAR = 1, REAL_CHAR = 2 };
 
-const std::array<unsigned char, 256>& numberChars()
-{
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (char c : std::string_view("-0123456789 \t")) t[static_cast<unsigned char>(c)] |= INTEGER_CHAR;
-        for (char c : std::string_view("-0123456789. Ee\t")) t[static_cast<unsigned char>(c)] |= REAL_CHAR;
-        return t;
-    }();
-    return table;
-}
+struct NumberChars {
+    unsigned char kinds[256] = {};
+    constexpr NumberChars()
+    {
+        for (char c : std::string_view("-0123456789 \t")) kinds[static_cast<unsigned char>(c)] |= INTEGER_CHAR;
+        for (char c : std::string_view("-0123456789. Ee\t")) kinds[static_cast<unsigned char>(c)] |= REAL_CHAR;
+    }
+};
+constexpr NumberChars NUMBER_CHARS;
 
-bool onlyChars(std::string_view token, unsigned char kind)
+inline bool onlyChars(std::string_view token, unsigned char kind)
 {
-    const auto& table = numberChars();
     for (char c : token) {
-        if (!(table[static_cast<unsigned char>(c)] & kind)) return false;
+        if (!(NUMBER_CHARS.kinds[static_cast<unsigned char>(c)] & kind)) return false;
     }
     return true;
+}
+
+// Tokens from the tokenizer hold no blanks; trim only when an end is blank.
+inline std::string_view trimmed(std::string_view token)
+{
+    if (token.empty()) return token;
+    const char first = token.front(), last = token.back();
+    if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return qv_trim(token);
+    return token;
 }
 
 // The decimal number at the start of `text`; false when there is none or it is not finite.
@@ -151,8 +137,8 @@ double qv_toReal(std::string_view text)
 
 bool qv_readInteger(std::string_view token, int& value)
 {
-    if (!qv_isIntegerToken(token)) return false;
-    const std::string_view text = qv_trim(token);
+    if (!onlyChars(token, INTEGER_CHAR)) return false;
+    const std::string_view text = trimmed(token);
     long long wide = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), wide);
     if (result.ec == std::errc::result_out_of_range) return false;
@@ -166,8 +152,8 @@ bool qv_readInteger(std::string_view token, int& value)
 
 bool qv_readReal(std::string_view token, double& value)
 {
-    if (!qv_isRealToken(token)) return false;
-    const std::string_view text = qv_trim(token);
+    if (!onlyChars(token, REAL_CHAR)) return false;
+    const std::string_view text = trimmed(token);
     double parsed = 0.0;
     if (!text.empty()) {
         const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);

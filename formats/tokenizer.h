@@ -2,6 +2,7 @@
 #define QV_FORMATS_TOKENIZER_H
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // Token rules shared by the text model readers.
@@ -38,7 +39,25 @@ public:
     void setTokenSet(const qv_TokenSet& tokens) { set = &tokens; }
 
     // The next token; the line then continues right after it.
-    std::string_view next();
+    std::string_view next()
+    {
+        std::size_t i = 0;
+        const std::size_t n = rest.size();
+        while (i < n && set->isSeparator(rest[i])) ++i;
+        if (i == n) {
+            rest = std::string_view();
+            return rest;
+        }
+        const std::size_t start = i;
+        if (set->isSingle(rest[i])) {
+            ++i;
+        } else {
+            while (i < n && set->isOrdinary(rest[i])) ++i;
+        }
+        const std::string_view token = rest.substr(start, i - start);
+        rest.remove_prefix(i);
+        return token;
+    }
 
     // The part of the line not yet read.
     std::string_view remaining() const { return rest; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace {
@@ -240,12 +241,19 @@ bool qv_readFileBytes(const std::string& fileName, std::vector<unsigned char>& b
     if (!file) return false;
     bool ok = true;
     try {
+        // The file size sizes the buffer once (growing it chunk by chunk copies a large model
+        // several times); reading still stops at the real end.
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+            std::rewind(file);
+        }
         unsigned char chunk[16384];
         std::size_t got;
         while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
             bytes.insert(bytes.end(), chunk, chunk + got);
         ok = !std::ferror(file);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or a size no buffer can have
         ok = false;
     }
     std::fclose(file);

@@ -7,6 +7,10 @@
 
 #include "formats/skin_animation.h"
 
+// The renderer hands the position and normal arrays to the graphics library as packed
+// float triples.
+static_assert(sizeof(qv_FloatVector) == 3 * sizeof(float), "qv_FloatVector must be packed");
+
 namespace {
 
 template <typename T>

@@ -3,9 +3,13 @@
 // Sections: targets and entry points; the body (chunk stack, vertex, material and face
 // lines); after the body (validation, unreferenced vertices, seams); delivery.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "formats/text_lines.h"
@@ -39,6 +43,104 @@ bool readParenthesised(qv_Tokenizer& tokens, float* values, int count)
     }
     return tokens.next() == ")";
 }
+
+// The (vertex, texture coordinate) pairs met so far while splitting seams, and the vertex
+// each was given. Lookups return the earliest pair that equals the coordinate under the
+// coordinate tolerance, as a scan of the vertex's pairs in order would. A vertex with few
+// pairs is scanned; one with many (only a hostile file has them) is searched through a grid
+// of cells wider than the tolerance, so the lookup stays cheap.
+class SeenPairs {
+public:
+    explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0) {}
+
+    bool isNew(std::size_t v) const { return head[v] < 0; }
+
+    // The vertex given to the earliest equal pair of vertex v, or -1.
+    int find(std::size_t v, const qv_UVCoord& coord) const
+    {
+        if (count[v] <= SCAN_LIMIT) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) {
+                if (pool[i].coord == coord) return pool[i].vertex;
+            }
+            return -1;
+        }
+        int earliest = -1;
+        const std::int64_t cx = cellOf(coord.x), cy = cellOf(coord.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto cell = grid.find(Cell{v, cx + dx, cy + dy});
+                if (cell == grid.end()) continue;
+                for (int i : cell->second) {
+                    if ((earliest < 0 || i < earliest) && pool[i].coord == coord) earliest = i;
+                }
+            }
+        }
+        return earliest < 0 ? -1 : pool[earliest].vertex;
+    }
+
+    void add(std::size_t v, const qv_UVCoord& coord, int assigned)
+    {
+        pool.push_back(Seen{coord, assigned, -1});
+        const int added = static_cast<int>(pool.size()) - 1;
+        if (head[v] < 0) {
+            head[v] = added;
+        } else {
+            pool[tail[v]].next = added;
+        }
+        tail[v] = added;
+        if (++count[v] == SCAN_LIMIT + 1) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) index(v, i);
+        } else if (count[v] > SCAN_LIMIT + 1) {
+            index(v, added);
+        }
+    }
+
+private:
+    static constexpr int SCAN_LIMIT = 8;
+
+    struct Seen {
+        qv_UVCoord coord;
+        int vertex;  // 1-based vertex number given to this pair
+        int next;    // next pair of the same vertex, -1 at the end
+    };
+    struct Cell {
+        std::size_t vertex;
+        std::int64_t x, y;
+        bool operator==(const Cell& other) const
+        {
+            return vertex == other.vertex && x == other.x && y == other.y;
+        }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const
+        {
+            std::uint64_t h = c.vertex * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<std::uint64_t>(c.x) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            h ^= static_cast<std::uint64_t>(c.y) + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
+        }
+    };
+
+    // Cells are 2e-6 wide, so coordinates closer than the tolerance (about 1e-6 apart) lie in
+    // the same or a neighbouring cell. From 2^20 on, floats are 0.125 apart and only equal
+    // values match: each value is a cell of its own, numbered apart from the fine cells.
+    static std::int64_t cellOf(float value)
+    {
+        if (std::fabs(value) < 1048576.0f) {
+            return static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 5e5));
+        }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (std::int64_t(1) << 40) + bits;
+    }
+
+    void index(std::size_t v, int i) { grid[Cell{v, cellOf(pool[i].coord.x), cellOf(pool[i].coord.y)}].push_back(i); }
+
+    std::vector<int> head, tail;
+    std::vector<int> count;
+    std::vector<Seen> pool;
+    std::unordered_map<Cell, std::vector<int>, CellHash> grid;
+};
 
 }  // namespace
 
@@ -164,7 +266,7 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
         const std::size_t open = line.find('{');
         if (open != std::string_view::npos) {
             bool dataLine = false;
-            if (!openChunk(line, open, objectName, dataLine)) return false;
+            if (!openChunk(line, open, objectName, lines.remaining(), dataLine)) return false;
             if (!dataLine) continue;
         } else if (line.find('}') != std::string_view::npos) {
             // A "}" with only the root open is ignored: the root is never closed.
@@ -183,7 +285,8 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
 }
 
 bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
-                             const std::string& objectName, bool& dataLine)
+                             const std::string& objectName, std::size_t remaining,
+                             bool& dataLine)
 {
     if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
     qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
@@ -203,10 +306,21 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         role = Role::VERTEX;
         vertexOpen = true;
         declaredVertexCount = count;
+        // A hint only, never more than the rest of the input could hold (two bytes a line).
+        parsedPositions.reserve(parsedPositions.size() +
+                                std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
-        if (qv_toInteger(argument) < 0) return false;
+        const int count = qv_toInteger(argument);
+        if (count < 0) return false;
         role = Role::FACE;
         faceOpen = true;
+        // Up to two triangles a face; the shortest face line, "3 V(0,1,2)", has 11 bytes.
+        const std::size_t triangles = std::min<std::size_t>(2 * static_cast<std::size_t>(count),
+                                                            remaining / 6);
+        corners.reserve(corners.size() + 3 * triangles);
+        cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
+        hasCoords.reserve(hasCoords.size() + triangles);
+        materialIds.reserve(materialIds.size() + triangles);
     }
     chunks.push_back(Chunk{std::string(name), std::move(argument), role});
     dataLine = role == Role::OTHER;
@@ -367,28 +481,26 @@ void qv_MQOParser::removeUnreferencedVertices()
     std::vector<int> renumbered(parsedPositions.size(), 0);
     for (int corner : corners) renumbered[corner - 1] = 1;
     int next = 0;
-    finalPositions.clear();
-    for (std::size_t i = 0; i < renumbered.size(); ++i) {
-        if (renumbered[i]) {
-            renumbered[i] = ++next;
-            finalPositions.push_back(parsedPositions[i]);
-        }
+    for (int& used : renumbered) {
+        if (used) used = ++next;
     }
-    for (int& corner : corners) corner = renumbered[corner - 1];
+    if (static_cast<std::size_t>(next) == parsedPositions.size()) {
+        finalPositions = std::move(parsedPositions);  // every vertex used: numbers stay
+    } else {
+        finalPositions.clear();
+        finalPositions.reserve(static_cast<std::size_t>(next));
+        for (std::size_t i = 0; i < renumbered.size(); ++i) {
+            if (renumbered[i]) finalPositions.push_back(parsedPositions[i]);
+        }
+        for (int& corner : corners) corner = renumbered[corner - 1];
+    }
+    parsedPositions = std::vector<qv_Vector>();
     if (texturedTarget) vertexCopies.assign(finalPositions.size(), std::vector<int>());
 }
 
 void qv_MQOParser::splitSeams()
 {
-    // Pairs seen per vertex, as singly linked lists in one pool.
-    struct Seen {
-        qv_UVCoord coord;
-        int vertex;  // 1-based vertex number assigned to this pair
-        int next;    // next pair of the same original vertex, -1 at the end
-    };
-    const std::size_t original = finalPositions.size();
-    std::vector<int> head(original, -1), tail(original, -1);
-    std::vector<Seen> pool;
+    SeenPairs seen(finalPositions.size());
     const std::size_t triangles = hasCoords.size();
     for (std::size_t t = 0; t < triangles; ++t) {
         if (!hasCoords[t]) continue;
@@ -396,32 +508,19 @@ void qv_MQOParser::splitSeams()
             int& corner = corners[3 * t + k];
             const qv_UVCoord& coord = cornerCoords[3 * t + k];
             const std::size_t v = static_cast<std::size_t>(corner - 1);
-            int found = -1;
-            for (int i = head[v]; i >= 0; i = pool[i].next) {
-                if (pool[i].coord == coord) {
-                    found = pool[i].vertex;
-                    break;
-                }
-            }
-            if (found < 0) {
-                if (head[v] < 0) {
-                    found = corner;  // the first pair keeps the vertex
+            int assigned = seen.find(v, coord);
+            if (assigned < 0) {
+                if (seen.isNew(v)) {
+                    assigned = corner;  // the first pair keeps the vertex
                 } else {
                     const qv_Vector copy = finalPositions[v];
                     finalPositions.push_back(copy);
-                    found = static_cast<int>(finalPositions.size());
-                    if (texturedTarget) vertexCopies[v].push_back(found - 1);
+                    assigned = static_cast<int>(finalPositions.size());
+                    if (texturedTarget) vertexCopies[v].push_back(assigned - 1);
                 }
-                pool.push_back(Seen{coord, found, -1});
-                const int added = static_cast<int>(pool.size()) - 1;
-                if (head[v] < 0) {
-                    head[v] = added;
-                } else {
-                    pool[tail[v]].next = added;
-                }
-                tail[v] = added;
+                seen.add(v, coord, assigned);
             }
-            corner = found;
+            corner = assigned;
         }
     }
 }

@@ -73,7 +73,7 @@ private:
               int buildArgument);
     bool readBody(qv_TextLines& lines, const std::string& objectName, int materialFilter);
     bool openChunk(std::string_view line, std::size_t brace, const std::string& objectName,
-                   bool& dataLine);
+                   std::size_t remaining, bool& dataLine);
     bool closeChunk();
     bool readVertexLine(std::string_view line);
     bool readMaterialLine(std::string_view line);
