@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace render_test;
+
 // A 300 x 200 top-level window with the 200 x 150 render window in its top-left corner: the
 // rest of the top-level window is "outside" while still an FLTK window.
 class WindowInput : public testing::Test {

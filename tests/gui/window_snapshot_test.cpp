@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace render_test;
+
 constexpr int W = 200;
 constexpr int H = 150;
 const Rgb background{51, 102, 153};  // (0.2, 0.4, 0.6)

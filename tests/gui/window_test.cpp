@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace render_test;
+
 // A clock that advances by a fixed step at every reading after the first.
 class SteppingClock : public qv_Clock {
 public:
