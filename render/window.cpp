@@ -139,8 +139,8 @@ void qv_Window::getMousePosition(int& x, int& y, bool insideOnly)
         y = -1;
         return;
     }
-    // Measured from the screen position: FLTK's event x and y are relative to whichever
-    // window got the last event, which is this one or its parent.
+    // Measured from the screen position: FLTK's event x and y are relative to the top-level
+    // window of the last event, which need not be this window's.
     const Fl_Window* top = top_window();
     const int originX = top == this ? 0 : posX;
     const int originY = top == this ? 0 : posY;

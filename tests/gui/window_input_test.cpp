@@ -8,11 +8,10 @@
 #include "scene/scene.h"
 #include "tests/render/scene_builders.h"
 
-#include <FL/Enumerations.H>
+#include <ostream>
 
 namespace {
 
-// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
 using namespace render_test;
 
 // A 300 x 200 top-level window with the 200 x 150 render window in its top-left corner: the
@@ -76,6 +75,8 @@ struct SpecialKeyCase {
     const char* keyName;
 };
 
+void PrintTo(const SpecialKeyCase& c, std::ostream* os) { *os << c.keyName << " (" << c.id << ")"; }
+
 class WindowSpecialKeys : public WindowInput, public testing::WithParamInterface<SpecialKeyCase> {};
 
 TEST_P(WindowSpecialKeys, EachIdReadsItsOwnKeyAndIgnoresThePointerWithoutInsideOnly)
@@ -122,6 +123,8 @@ struct ButtonCase {
     qv_MouseButtonID id;
     int xButton;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "X button " << c.xButton; }
 
 class WindowButtons : public WindowInput, public testing::WithParamInterface<ButtonCase> {};
 

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 
 namespace {
 
-// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
 using namespace render_test;
 
 constexpr int W = 200;
@@ -157,6 +157,8 @@ struct FileCase {
     const char* signature;  // first bytes of the file
     bool lossy;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowSnapshotFile : public WindowSnapshot, public testing::WithParamInterface<FileCase> {
 protected:

@@ -8,6 +8,7 @@
 #include "scene/model.h"
 #include "scene/projection.h"
 #include "scene/scene.h"
+#include "shape/texture.h"
 
 #include <GL/gl.h>
 
@@ -364,6 +365,41 @@ TEST_F(RenderEngine, DrawModeZeroLeavesTheLightingSwitchAlone)
     square.model.setDrawMode(4);
     frame();
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(RenderEngine, APlainShapeAfterATexturedOneIsDrawnWithoutTheTexture)
+{
+    qv_Image picture(4, 4);
+    picture.fill(255, 128, 0, 255);
+    qv_RectTexture rect(&picture);
+    rect.setTextureMode(0);
+    qv_Model textured(&rect);
+    textured.glSetPosition(1.2, 0.0, -5.0);
+    Square plain(5.0, 0.5);
+    plain.model.glSetPosition(-1.2, 0.0, -5.0);
+    plain.model.setMaterial(flatMaterial(0.0, 0.0, 1.0));
+
+    // The textured shape comes last, so every frame starts with texturing left on.
+    qv_Scene scene;
+    scene.addModel(&plain.model);
+    scene.addModel(&textured);
+    engine.bindScene(&scene);
+    qv_Vector left;
+    qv_Vector right;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        frame();
+        ASSERT_TRUE(engine.worldToScreen(qv_Vector(-1.2, 0.0, -5.0), &left));
+        ASSERT_TRUE(engine.worldToScreen(qv_Vector(1.2, 0.0, -5.0), &right));
+        EXPECT_TRUE(nearColor(pixel(static_cast<int>(left.x), static_cast<int>(left.y)), {0, 0, 255}));
+        EXPECT_TRUE(nearColor(pixel(static_cast<int>(right.x), static_cast<int>(right.y)), {255, 128, 0}));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    }
+
+    scene.addModel(&plain.model);  // now last
+    frame();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(nearColor(pixel(static_cast<int>(left.x), static_cast<int>(left.y)), {0, 0, 255}));
 }
 
 // --- transforms ---
