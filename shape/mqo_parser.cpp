@@ -4,9 +4,12 @@
 // lines); after the body (validation, unreferenced vertices, seams); delivery.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "formats/text_lines.h"
@@ -40,6 +43,104 @@ bool readParenthesised(qv_Tokenizer& tokens, float* values, int count)
     }
     return tokens.next() == ")";
 }
+
+// The (vertex, texture coordinate) pairs met so far while splitting seams, and the vertex
+// each was given. Lookups return the earliest pair that equals the coordinate under the
+// coordinate tolerance, as a scan of the vertex's pairs in order would. A vertex with few
+// pairs is scanned; one with many (only a hostile file has them) is searched through a grid
+// of cells wider than the tolerance, so the lookup stays cheap.
+class SeenPairs {
+public:
+    explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0) {}
+
+    bool isNew(std::size_t v) const { return head[v] < 0; }
+
+    // The vertex given to the earliest equal pair of vertex v, or -1.
+    int find(std::size_t v, const qv_UVCoord& coord) const
+    {
+        if (count[v] <= SCAN_LIMIT) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) {
+                if (pool[i].coord == coord) return pool[i].vertex;
+            }
+            return -1;
+        }
+        int earliest = -1;
+        const std::int64_t cx = cellOf(coord.x), cy = cellOf(coord.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto cell = grid.find(Cell{v, cx + dx, cy + dy});
+                if (cell == grid.end()) continue;
+                for (int i : cell->second) {
+                    if ((earliest < 0 || i < earliest) && pool[i].coord == coord) earliest = i;
+                }
+            }
+        }
+        return earliest < 0 ? -1 : pool[earliest].vertex;
+    }
+
+    void add(std::size_t v, const qv_UVCoord& coord, int assigned)
+    {
+        pool.push_back(Seen{coord, assigned, -1});
+        const int added = static_cast<int>(pool.size()) - 1;
+        if (head[v] < 0) {
+            head[v] = added;
+        } else {
+            pool[tail[v]].next = added;
+        }
+        tail[v] = added;
+        if (++count[v] == SCAN_LIMIT + 1) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) index(v, i);
+        } else if (count[v] > SCAN_LIMIT + 1) {
+            index(v, added);
+        }
+    }
+
+private:
+    static constexpr int SCAN_LIMIT = 8;
+
+    struct Seen {
+        qv_UVCoord coord;
+        int vertex;  // 1-based vertex number given to this pair
+        int next;    // next pair of the same vertex, -1 at the end
+    };
+    struct Cell {
+        std::size_t vertex;
+        std::int64_t x, y;
+        bool operator==(const Cell& other) const
+        {
+            return vertex == other.vertex && x == other.x && y == other.y;
+        }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const
+        {
+            std::uint64_t h = c.vertex * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<std::uint64_t>(c.x) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            h ^= static_cast<std::uint64_t>(c.y) + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
+        }
+    };
+
+    // Cells are 2e-6 wide, so coordinates closer than the tolerance (about 1e-6 apart) lie in
+    // the same or a neighbouring cell. From 2^20 on, floats are 0.125 apart and only equal
+    // values match: each value is a cell of its own, numbered apart from the fine cells.
+    static std::int64_t cellOf(float value)
+    {
+        if (std::fabs(value) < 1048576.0f) {
+            return static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 5e5));
+        }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (std::int64_t(1) << 40) + bits;
+    }
+
+    void index(std::size_t v, int i) { grid[Cell{v, cellOf(pool[i].coord.x), cellOf(pool[i].coord.y)}].push_back(i); }
+
+    std::vector<int> head, tail;
+    std::vector<int> count;
+    std::vector<Seen> pool;
+    std::unordered_map<Cell, std::vector<int>, CellHash> grid;
+};
 
 }  // namespace
 
@@ -399,15 +500,7 @@ void qv_MQOParser::removeUnreferencedVertices()
 
 void qv_MQOParser::splitSeams()
 {
-    // Pairs seen per vertex, as singly linked lists in one pool.
-    struct Seen {
-        qv_UVCoord coord;
-        int vertex;  // 1-based vertex number assigned to this pair
-        int next;    // next pair of the same original vertex, -1 at the end
-    };
-    const std::size_t original = finalPositions.size();
-    std::vector<int> head(original, -1), tail(original, -1);
-    std::vector<Seen> pool;
+    SeenPairs seen(finalPositions.size());
     const std::size_t triangles = hasCoords.size();
     for (std::size_t t = 0; t < triangles; ++t) {
         if (!hasCoords[t]) continue;
@@ -415,32 +508,19 @@ void qv_MQOParser::splitSeams()
             int& corner = corners[3 * t + k];
             const qv_UVCoord& coord = cornerCoords[3 * t + k];
             const std::size_t v = static_cast<std::size_t>(corner - 1);
-            int found = -1;
-            for (int i = head[v]; i >= 0; i = pool[i].next) {
-                if (pool[i].coord == coord) {
-                    found = pool[i].vertex;
-                    break;
-                }
-            }
-            if (found < 0) {
-                if (head[v] < 0) {
-                    found = corner;  // the first pair keeps the vertex
+            int assigned = seen.find(v, coord);
+            if (assigned < 0) {
+                if (seen.isNew(v)) {
+                    assigned = corner;  // the first pair keeps the vertex
                 } else {
                     const qv_Vector copy = finalPositions[v];
                     finalPositions.push_back(copy);
-                    found = static_cast<int>(finalPositions.size());
-                    if (texturedTarget) vertexCopies[v].push_back(found - 1);
+                    assigned = static_cast<int>(finalPositions.size());
+                    if (texturedTarget) vertexCopies[v].push_back(assigned - 1);
                 }
-                pool.push_back(Seen{coord, found, -1});
-                const int added = static_cast<int>(pool.size()) - 1;
-                if (head[v] < 0) {
-                    head[v] = added;
-                } else {
-                    pool[tail[v]].next = added;
-                }
-                tail[v] = added;
+                seen.add(v, coord, assigned);
             }
-            corner = found;
+            corner = assigned;
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "shape/image.h"
 #include "shape/index_face_set.h"
 #include "shape/mqo_parser.h"
+#include "shape/parser_data.h"
 #include "shape/texture.h"
 
 namespace {
@@ -76,6 +78,7 @@ std::size_t modelSize()
 // Loading the bytes into a fresh buffer, as every file read does.
 void BM_ReadFileBytes(benchmark::State& state)
 {
+    modelSize();  // writes the model before the clock runs
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         if (!qv_readFileBytes(modelPath(), bytes)) state.SkipWithError("cannot read the model");
@@ -115,6 +118,7 @@ double scanNumbers(const std::vector<unsigned char>& bytes, std::size_t& count)
 void BM_ScanNumbers(benchmark::State& state)
 {
     std::size_t count = 0;
+    modelSize();
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         qv_readFileBytes(modelPath(), bytes);
@@ -153,9 +157,41 @@ void BM_ParseInMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// A mesh that only takes the reader's lists, to tell the reader's share from the build's.
+class ListsOnly : public qv_ParserData {
+public:
+    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
+                   const std::vector<std::int32_t>*, std::int32_t) override
+    {
+        vertices = positions.size();
+        faces = polygons.size();
+        return true;
+    }
+    std::size_t vertices = 0, faces = 0;
+};
+
+// The reader over bytes in memory without the mesh build: parse, seams, polygon lists.
+void BM_ParseInMemoryWithoutBuild(benchmark::State& state)
+{
+    std::vector<unsigned char> bytes;
+    qv_readFileBytes(modelPath(), bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (auto _ : state) {
+        ListsOnly lists;
+        qv_MQOParser parser;
+        parser.setMeshTarget(&lists);
+        if (!parser.readFileData(text, "torus", -1, 1) || lists.faces != 1000000) {
+            state.SkipWithError("read failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 // The mesh path: file, parse, seams, build with edges and normals.
 void BM_LoadMetasequoiaMesh(benchmark::State& state)
 {
+    modelSize();
     for (auto _ : state) {
         qv_IndexFaceSet mesh;
         if (!mesh.loadMetasequoia(modelPath(), "torus", 1, 1, 0)) {
@@ -172,6 +208,7 @@ void BM_LoadMetasequoiaMesh(benchmark::State& state)
 void BM_LoadMetasequoiaTextured(benchmark::State& state)
 {
     qv_Image image(256, 256);
+    modelSize();
     for (auto _ : state) {
         qv_IFSTexture shape(&image);
         if (!shape.loadMetasequoia(modelPath(), "torus", -1, true)) {
@@ -186,6 +223,7 @@ void BM_LoadMetasequoiaTextured(benchmark::State& state)
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanNumbersInMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseInMemoryWithoutBuild)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_LoadMetasequoiaMesh)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_LoadMetasequoiaTextured)->Unit(benchmark::kMillisecond)->MinTime(4.0);

@@ -544,6 +544,36 @@ TEST(MQOParser, SeamSplittingReusesEqualPairsAndIgnoresFacesWithoutCoordinates)
     EXPECT_EQ(faceVertices(mesh, 2), (std::vector<int>{1, 3, 2}));
 }
 
+TEST(MQOParser, SeamSplittingWithManyCoordinatesOnOneVertex)
+{
+    // Vertex 0 takes a new coordinate in each of 40 faces, then coordinates it had before:
+    // one exactly, and two that lie within the coordinate tolerance of earlier ones (one
+    // across a cell of the lookup grid). Vertices 1 and 2 always have (0, 0).
+    std::string faces;
+    auto face = [&](double u, double v) {
+        char line[128];
+        std::snprintf(line, sizeof line, "3 V(1 2 0) UV(0 1 0 1 %.9f %.9f)\n", u, 1.0 - v);
+        faces += line;
+    };
+    for (int i = 0; i < 40; ++i) face(0.5 + 0.01 * i, 0.25);
+    face(0.53, 0.25);              // face 40: as face 3
+    face(0.6 + 4e-7, 0.25);        // face 41: within the tolerance of face 10
+    face(0.5 - 4e-7, 0.25 + 3e-7);  // face 42: within the tolerance of face 0, another cell
+    face(0.5 + 3e-6, 0.25);        // face 43: outside the tolerance: a new copy
+    const std::string text = model("vertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\nface 44 {\n" + faces + "}\n");
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(readMesh(mesh, text));
+    ASSERT_EQ(mesh.getFaceCount(), 44);
+    EXPECT_EQ(mesh.getVertexCount(), 3 + 40);  // 39 copies in the loop, one more at face 43
+    // After the exchange vertex 0 is the first corner of every face.
+    EXPECT_EQ(mesh.getFaceVertex(0, 0), 0);
+    EXPECT_EQ(mesh.getFaceVertex(40, 0), mesh.getFaceVertex(3, 0));
+    EXPECT_EQ(mesh.getFaceVertex(41, 0), mesh.getFaceVertex(10, 0));
+    EXPECT_EQ(mesh.getFaceVertex(42, 0), 0);
+    EXPECT_EQ(mesh.getFaceVertex(43, 0), 42);
+    for (int f = 0; f < 44; ++f) EXPECT_EQ(mesh.getFaceVertex(f, 1), 2) << f;
+}
+
 TEST(MQOParser, ReadWithoutTargetFails)
 {
     qv_MQOParser parser;
