@@ -9,7 +9,9 @@
 
 namespace {
 
-// One context for the whole test program: made once, current for good.
+// One context for the whole test program: made once, current for good, and never torn
+// down: terminating the display unloads the driver, which then leaves its allocations
+// behind as leaks.
 struct OffscreenContext {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
@@ -36,14 +38,6 @@ struct OffscreenContext {
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
         if (context == EGL_NO_CONTEXT) return;
         ready = eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
-    }
-    ~OffscreenContext()
-    {
-        if (display == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        eglTerminate(display);
     }
 };
 
