@@ -4,6 +4,7 @@
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${TOOL} ${DATA} ${OUT} @start 1=1 =7 @walk 0=1 2=1 =18 @punch =30 3=1 =20 @kick
+                        =40 @still U=10 @up D=20 @down
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "demo_snapshots failed: ${status}")
@@ -51,4 +52,20 @@ if(punchArm LESS 100 OR NOT punchLeg LESS 40)
 endif()
 if(kickLeg LESS 100 OR NOT kickArm LESS 80)
   message(FATAL_ERROR "the kick frame does not show a kick")
+endif()
+
+# Arrow keys on the still character: the camera 100 units away with a 40-degree field of
+# view over 512 pixels makes 0.5 units 256 / (100 tan 20 deg) / 2 = 3.5167 pixels, so
+# 10 frames up are 35.2 pixels and 20 frames down 70.3 pixels (give or take a pixel for
+# the limbs a few units off the body's plane).
+execute_process(COMMAND ${PROBE} shift ${OUT}/still.png ${OUT}/up.png OUTPUT_VARIABLE up)
+execute_process(COMMAND ${PROBE} shift ${OUT}/up.png ${OUT}/down.png OUTPUT_VARIABLE down)
+string(STRIP "${up}" up)
+string(STRIP "${down}" down)
+message(STATUS "10 frames up: ${up} px, 20 frames down: ${down} px")
+if(up LESS 34 OR up GREATER 36)
+  message(FATAL_ERROR "10 frames of the up arrow moved the character ${up} pixels, expected 35")
+endif()
+if(down LESS -72 OR down GREATER -69)
+  message(FATAL_ERROR "20 frames of the down arrow moved the character ${down} pixels, expected -70")
 endif()

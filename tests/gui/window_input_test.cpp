@@ -12,7 +12,6 @@
 
 namespace {
 
-// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
 using namespace render_test;
 
 // A 300 x 200 top-level window with the 200 x 150 render window in its top-left corner: the

@@ -14,7 +14,6 @@
 
 namespace {
 
-// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
 using namespace render_test;
 
 constexpr int W = 200;

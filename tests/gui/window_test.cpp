@@ -20,7 +20,6 @@
 
 namespace {
 
-// The shared scene builders (namespace render_test, imagePixel) as the engine tests now keep them.
 using namespace render_test;
 
 // A clock that advances by a fixed step at every reading after the first.
