@@ -1,16 +1,8 @@
 // Metasequoia entry points of the mesh: each reads one named object through the
 // Metasequoia reader with this mesh as its target (material filter -1 keeps every face).
-// The reader is shape/mqo_parser.h; a build without it fails every read and leaves the
-// mesh as it is.
 
 #include "shape/index_face_set.h"
-
-#if __has_include("shape/mqo_parser.h")
 #include "shape/mqo_parser.h"
-#define QV_HAVE_MQO_READER 1
-#else
-#define QV_HAVE_MQO_READER 0
-#endif
 
 bool qv_IndexFaceSet::loadMetasequoia(const std::string& fileName, const std::string& objectName,
                                       std::int32_t buildArgument, std::int32_t seamSplitting,
@@ -25,8 +17,6 @@ bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string&
     return loadMetasequoiaData(buffer, objectName, -1, buildArgument, seamSplitting,
                                perFaceMaterials);
 }
-
-#if QV_HAVE_MQO_READER
 
 bool qv_IndexFaceSet::loadMetasequoia(const std::string& fileName, const std::string& objectName,
                                       std::int32_t materialFilter, std::int32_t buildArgument,
@@ -50,25 +40,3 @@ bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string&
     parser.setPerFaceMaterials(perFaceMaterials != 0);
     return parser.readBuffer(buffer, objectName, materialFilter, buildArgument);
 }
-
-#else
-
-bool qv_IndexFaceSet::loadMetasequoia(const std::string& /*fileName*/,
-                                      const std::string& /*objectName*/,
-                                      std::int32_t /*materialFilter*/,
-                                      std::int32_t /*buildArgument*/,
-                                      std::int32_t /*seamSplitting*/,
-                                      std::int32_t /*perFaceMaterials*/) {
-    return false;
-}
-
-bool qv_IndexFaceSet::loadMetasequoiaData(const char* /*buffer*/,
-                                          const std::string& /*objectName*/,
-                                          std::int32_t /*materialFilter*/,
-                                          std::int32_t /*buildArgument*/,
-                                          std::int32_t /*seamSplitting*/,
-                                          std::int32_t /*perFaceMaterials*/) {
-    return false;
-}
-
-#endif

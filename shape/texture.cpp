@@ -59,10 +59,7 @@ void qv_Texture::fillImage(int r, int g, int b, int a)
 
 void qv_Texture::fillImage(const qv_Color& color)
 {
-    // Each component becomes a channel byte as the image's colour setter converts it.
-    auto byte = [](double component) { return static_cast<int>((component + 1e-8) * 255.0); };
-    fillImage(byte(color.getRed()), byte(color.getGreen()), byte(color.getBlue()),
-              byte(color.getAlpha()));
+    if (image) image->fill(color);
 }
 
 int qv_Texture::getImageWidth() const { return image ? image->getWidth() : 0; }

@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Each stage says when it starts, so a slow run shows where its time went.
+stage() { echo "== $1 (at ${SECONDS} s)"; }
 "$root/tools/deps.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -19,29 +21,29 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-echo "== normal build"
+stage "normal build"
 # Options given explicitly: tools/play.sh configures the same folder without tests.
 cmake -S "$root" -B "$root/build" -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
 
-echo "== sanitizer build (address, undefined)"
+stage "sanitizer build (address, undefined)"
 cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
 
 if [ -d "$root/tests/fuzz" ] && ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  echo "== fuzz smoke run"
+  stage "fuzz smoke run"
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DQV_FUZZ=ON \
     -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$root/build-fuzz" -j"$jobs" --target qv_fuzz_targets
   (cd "$root/build-fuzz" && ctest -j"$jobs" --output-on-failure -L fuzz)
 fi
 
-echo "== installed package and consumer example"
+stage "installed package and consumer example"
 rm -rf "$root/build/stage" "$root/build/consumer"
 cmake --install "$root/build" --prefix "$root/build/stage" >/dev/null
 cmake -S "$root/examples/consumer" -B "$root/build/consumer" -DCMAKE_PREFIX_PATH="$root/build/stage" >/dev/null
 cmake --build "$root/build/consumer" -j"$jobs"
 "$root/build/consumer/consumer"
-echo "all test stages passed"
+echo "all test stages passed (${SECONDS} s)"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,7 @@ std::vector<SectionCase> sectionCases()
     };
 }
 
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 class MotionSections : public testing::TestWithParam<SectionCase> {};
 
 TEST_P(MotionSections, ReadTheKeysOfEachObject)
@@ -233,6 +235,7 @@ struct LocateCase {
     std::int32_t offset;
 };
 
+void PrintTo(const LocateCase& c, std::ostream* os) { *os << "frame " << c.frame << " over " << c.spans.size() << " spans"; }
 class MotionLocate : public testing::TestWithParam<LocateCase> {};
 
 TEST_P(MotionLocate, FindsTheKeyWhoseSpanHoldsTheFrame)
@@ -310,6 +313,7 @@ std::vector<BlendCase> blendCases()
     };
 }
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << "type " << c.type << " at t = " << c.t; }
 class MotionBlend : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(MotionBlend, FollowsTheTypesFormula)

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,7 @@ struct KeyCase {
     double baseY;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 class DemoKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(DemoKeys, SelectAndPlayTheMotions)

@@ -87,15 +87,18 @@ void BM_PlayerLoopWalking(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerLoopWalking)->Arg(5)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The loop as fast as it can go (fake clock): the time one walking frame costs, drawing
-// included, which is what leaves room for 60 per second.
+// The loop as fast as it can go (fake clock): the time one walking frame of the 512 x 512
+// window costs, drawing included, which is what leaves room for 60 per second. The
+// argument switches the drawers' vertex arrays (on is the engine's default).
 void BM_PlayerFrameWalking(benchmark::State& state)
 {
     const int frames = 300;
+    const bool vertexArrays = state.range(0) != 0;
     double cpuPerFrame = 0;
     for (auto _ : state) {
         ScriptedDemo demo;
         demo.script = {{1, "1"}, {frames - 1, ""}};
+        demo.atFirstStep = [&](ScriptedDemo& d) { d.getWindow()->setVertexArrayMode(vertexArrays); };
         Clock::time_point begin, end;
         double cpuBegin = 0, cpuEnd = 0;
         demo.afterEveryStep = [&](ScriptedDemo& d) {
@@ -116,7 +119,7 @@ void BM_PlayerFrameWalking(benchmark::State& state)
     }
     state.counters["cpu_ms_per_frame"] = cpuPerFrame;
 }
-BENCHMARK(BM_PlayerFrameWalking)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerFrameWalking)->ArgName("vertex_arrays")->Arg(1)->Arg(0)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

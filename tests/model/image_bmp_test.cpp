@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -45,6 +46,7 @@ struct DepthCase {
     int width;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.bits << " bits, width " << c.width; }
 class BmpDepths : public testing::TestWithParam<DepthCase> {};
 
 // Every depth at widths that leave a partial last byte and row padding.
@@ -196,6 +198,7 @@ struct RejectCase {
     Bytes file;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 class BmpRejects : public testing::TestWithParam<RejectCase> {};
 
 // Every rejected file gives status 2 and leaves nothing of the previous picture.

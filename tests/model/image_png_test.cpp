@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -56,6 +57,7 @@ struct ColourCase {
     Rgba topLeft, bottomRight;  // pixels (0, 0) and (width - 1, height - 1)
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 class PngColourTypes : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(PngColourTypes, ConvertToRgba)
@@ -120,6 +122,7 @@ struct ZeroCase {
     PngPlan png;
 };
 
+void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.name; }
 class PngUnsupported : public testing::TestWithParam<ZeroCase> {};
 
 // Read, but not converted: failure with the allocated size and zero pixels.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <ostream>
 
 namespace {
 
@@ -45,6 +46,7 @@ struct StorageCase {
     int storageWidth, storageHeight;
 };
 
+void PrintTo(const StorageCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
 class ImageStorage : public testing::TestWithParam<StorageCase> {};
 
 TEST_P(ImageStorage, SizesArePowersOfTwoOfAtLeast64)
@@ -271,6 +273,7 @@ struct ExtractCase {
     int x, y, w, h;
 };
 
+void PrintTo(const ExtractCase& c, std::ostream* os) { *os << c.name; }
 class ImageExtractRejects : public testing::TestWithParam<ExtractCase> {};
 
 TEST_P(ImageExtractRejects, LeavesTheTargetAsItWas)
