@@ -28,7 +28,10 @@ cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
 
 stage "sanitizer build (address, undefined)"
-cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+# Debug (no optimisation, assertions on): instrumented code compiles about four times
+# faster than at -O2, and the suite runs nearly as fast (its time is mostly GUI waits).
+cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
 

@@ -1,5 +1,5 @@
 // One frame of motion playback (playMotion): for the small stick character of the test
-// fixtures (4 objects) and for a synthetic character of 200 objects in a four-way tree whose
+// fixtures (4 objects), for the player's generated character walking, and for a synthetic character of 200 objects in a four-way tree whose
 // motion has 50 keys on every track, blending with every interpolation type. The synthetic
 // files are written at the first use.
 
@@ -92,6 +92,20 @@ void BM_PlayMotionStick(benchmark::State& state)
     playFrames(actor, state);
 }
 BENCHMARK(BM_PlayMotionStick)->Unit(benchmark::kMicrosecond);
+
+// The player's character (made by qv_character in the build's data folder) with its walk.
+void BM_PlayMotionCharacterWalk(benchmark::State& state)
+{
+    const std::string dir = std::string(QV_BINARY_DIR) + "/data/girl/";
+    Actor actor;
+    if (!actor.loadObject(dir + "girl.mqo") || !actor.loadJoint(dir + "girl_setup.qvc") ||
+        !actor.loadMotion(dir + "walk.qvm")) {
+        state.SkipWithError("cannot load the generated character");
+        return;
+    }
+    playFrames(actor, state);
+}
+BENCHMARK(BM_PlayMotionCharacterWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayMotionSynthetic200(benchmark::State& state)
 {
