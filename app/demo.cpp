@@ -112,22 +112,19 @@ void Demo::keyStep()
     if (!actor) return;
     // First key held wins, in the order 1, 2, 3, 0. A motion that failed to load is simply
     // not there: the actor plays nothing for it and reports it finished.
-    if (numberKeyHeld('1')) {
+    if (numberKeyHeld('1'))
         motion = 0;
-        actor->playMotion(motion);
-    } else if (numberKeyHeld('2')) {
+    else if (numberKeyHeld('2'))
         motion = 1;
-        finishOrPlay();
-    } else if (numberKeyHeld('3')) {
+    else if (numberKeyHeld('3'))
         motion = 2;
-        finishOrPlay();
-    } else if (numberKeyHeld('0')) {
+    else if (numberKeyHeld('0'))
         motion = -1;
-    } else if (motion == 0) {
+    // The walk loops; the punch and the kick play once and then hold their last pose.
+    if (motion == 0)
         actor->playMotion(motion);
-    } else if (motion == 1 || motion == 2) {
+    else if (motion == 1 || motion == 2)
         finishOrPlay();
-    }
 
     // Both apply when both are held.
     qv_Model& base = actor->getBaseModel();

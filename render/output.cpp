@@ -103,6 +103,14 @@ bool reopenForAppending(std::FILE*& file, const std::string& fileName)
     return file != nullptr;
 }
 
+// One line to the channel's file, flushed so that it survives a crash; nothing without a file.
+void appendLine(std::FILE* file, const std::string& text)
+{
+    if (!file) return;
+    std::fprintf(file, "%s\n", text.c_str());
+    std::fflush(file);
+}
+
 std::string recordText(const ErrorRecord& record)
 {
     if (!record.full) return record.message;
@@ -168,10 +176,7 @@ bool printNextError()
         sinks().addWindowLines(QV_OUTWIN_ERROR, qv_outputWindowLines(text));
         break;
     case QV_ERROUT_FILE:
-        if (channel.file) {
-            std::fprintf(channel.file, "%s\n", text.c_str());
-            std::fflush(channel.file);
-        }
+        appendLine(channel.file, text);
         break;
     default:
         break;
@@ -210,10 +215,7 @@ void putMessage(const std::string& text)
         sinks().addWindowLines(QV_OUTWIN_MESSAGE, qv_outputWindowLines(text));
         break;
     case QV_MSGOUT_FILE:
-        if (channel.file) {
-            std::fprintf(channel.file, "%s\n", text.c_str());
-            std::fflush(channel.file);
-        }
+        appendLine(channel.file, text);
         break;
     default:
         break;

@@ -48,14 +48,6 @@ bool isTexturedShape(std::int32_t type)
            type == QV_IFS_TEXTURE;
 }
 
-void setColor4(GLfloat* out, const qv_Color& color)
-{
-    out[0] = static_cast<GLfloat>(color.getRed());
-    out[1] = static_cast<GLfloat>(color.getGreen());
-    out[2] = static_cast<GLfloat>(color.getBlue());
-    out[3] = static_cast<GLfloat>(color.getAlpha());
-}
-
 // GL matrices are column-major: the element at row i, column j is array[i + 4j].
 qv_Matrix fromColumnMajor(const GLdouble* a)
 {
@@ -123,12 +115,13 @@ void qv_RenderEngine::bindScene(qv_DisplayList* newScene)
 
 void qv_RenderEngine::setVertexArrayMode(bool on)
 {
-    vertexArray = on;
     pointDrawer->setVertexArrayMode(on);
     lineDrawer->setVertexArrayMode(on);
     faceDrawer->setVertexArrayMode(on);
     textureDrawer->setVertexArrayMode(on);
 }
+
+bool qv_RenderEngine::getVertexArrayMode() const { return faceDrawer->getVertexArrayMode(); }
 
 void qv_RenderEngine::setTextureBindCache(bool on)
 {
@@ -325,11 +318,11 @@ bool qv_RenderEngine::setupLights()
 
         GLfloat v[4];
         const qv_Material* material = model->getEffectiveMaterial();
-        setColor4(v, material->getAmbient());
+        qv_colorToFloats(material->getAmbient(), v);
         glLightfv(light, GL_AMBIENT, v);
-        setColor4(v, material->getDiffuse());
+        qv_colorToFloats(material->getDiffuse(), v);
         glLightfv(light, GL_DIFFUSE, v);
-        setColor4(v, material->getSpecular());
+        qv_colorToFloats(material->getSpecular(), v);
         glLightfv(light, GL_SPECULAR, v);
 
         // The light list holds only models that show a light.
@@ -407,7 +400,7 @@ void qv_RenderEngine::applyFog()
     glFogf(GL_FOG_START, static_cast<GLfloat>(s->getFogStart()));
     glFogf(GL_FOG_END, static_cast<GLfloat>(s->getFogEnd()));
     GLfloat color[4];
-    setColor4(color, s->getFogColor());
+    qv_colorToFloats(s->getFogColor(), color);
     glFogfv(GL_FOG_COLOR, color);
 }
 
@@ -470,11 +463,7 @@ void qv_RenderEngine::drawModel(qv_Model* model, bool lightsOn, bool pickMode)
             if ((mode & QV_DRAW_LINES) != 0) {
                 lineDrawer->draw(model, pickMode);
             }
-            if (lightsOn) {
-                glEnable(GL_LIGHTING);
-            } else {
-                glDisable(GL_LIGHTING);
-            }
+            qv_setLighting(lightsOn);
         }
     }
     model->postDraw();
@@ -579,15 +568,18 @@ bool qv_RenderEngine::unproject(double x, double y, qv_Vector& nearPoint, qv_Vec
     return transformPoint(a, nx, ny, -1.0, nearPoint) && transformPoint(a, nx, ny, 1.0, farPoint);
 }
 
-bool qv_RenderEngine::screenToWorld(double x, double y, double distance, qv_Vector* out)
+bool qv_RenderEngine::rayThrough(double x, double y, const qv_Vector* out, qv_Vector& nearPoint,
+                                 qv_Vector& farPoint)
 {
     renewIfShared();
-    if (scene == nullptr || out == nullptr) {
-        return false;
-    }
+    return scene != nullptr && out != nullptr && unproject(x, y, nearPoint, farPoint);
+}
+
+bool qv_RenderEngine::screenToWorld(double x, double y, double distance, qv_Vector* out)
+{
     qv_Vector nearPoint;
     qv_Vector farPoint;
-    if (!unproject(x, y, nearPoint, farPoint)) {
+    if (!rayThrough(x, y, out, nearPoint, farPoint)) {
         return false;
     }
     qv_Vector direction = farPoint - nearPoint;
@@ -600,16 +592,9 @@ bool qv_RenderEngine::screenToWorld(double x, double y, double distance, qv_Vect
 
 bool qv_RenderEngine::screenToPlane(double x, double y, const qv_Plane& plane, qv_Vector* out)
 {
-    renewIfShared();
-    if (scene == nullptr || out == nullptr) {
-        return false;
-    }
     qv_Vector nearPoint;
     qv_Vector farPoint;
-    if (!unproject(x, y, nearPoint, farPoint)) {
-        return false;
-    }
-    return plane.intersectPoint(nearPoint, farPoint, out);
+    return rayThrough(x, y, out, nearPoint, farPoint) && plane.intersectPoint(nearPoint, farPoint, out);
 }
 
 bool qv_RenderEngine::worldToScreen(const qv_Vector& point, qv_Vector* out)

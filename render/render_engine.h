@@ -49,7 +49,7 @@ public:
 
     // Whether the drawers may submit whole meshes from client vertex arrays.
     void setVertexArrayMode(bool on);
-    bool getVertexArrayMode() const { return vertexArray; }
+    bool getVertexArrayMode() const;
     // Whether the texture drawer skips binding the texture it bound last in a pass.
     void setTextureBindCache(bool on);
     bool getTextureBindCache() const;
@@ -111,6 +111,9 @@ private:
     qv_Matrix queryMatrix();
     // Near and far points of window point (x, y); false when either cannot be computed.
     bool unproject(double x, double y, qv_Vector& nearPoint, qv_Vector& farPoint);
+    // The conversions' common start: renewal, then the near and far points under (x, y);
+    // false without a scene or without out.
+    bool rayThrough(double x, double y, const qv_Vector* out, qv_Vector& nearPoint, qv_Vector& farPoint);
     // Renews the projection when more than one context may exist.
     void renewIfShared();
 
@@ -125,7 +128,6 @@ private:
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> selectBuffer;
-    bool vertexArray = false;
     bool sizeChanged = false;
     bool textureActive = false;
     std::vector<qv_Model*> pickList;

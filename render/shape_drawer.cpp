@@ -37,15 +37,15 @@ qv_Point* asPointSet(qv_Shape* shape)
 
 void setColor(const qv_Color& c)
 {
-    const GLfloat rgba[4] = {static_cast<GLfloat>(c.getRed()), static_cast<GLfloat>(c.getGreen()),
-                             static_cast<GLfloat>(c.getBlue()), static_cast<GLfloat>(c.getAlpha())};
+    GLfloat rgba[4];
+    qv_colorToFloats(c, rgba);
     glColor4fv(rgba);
 }
 
 void setMaterialColor(GLenum which, const qv_Color& c)
 {
-    const GLfloat rgba[4] = {static_cast<GLfloat>(c.getRed()), static_cast<GLfloat>(c.getGreen()),
-                             static_cast<GLfloat>(c.getBlue()), static_cast<GLfloat>(c.getAlpha())};
+    GLfloat rgba[4];
+    qv_colorToFloats(c, rgba);
     glMaterialfv(GL_FRONT, which, rgba);
 }
 
@@ -110,11 +110,24 @@ void vertex(const qv_FloatVector& p) { glVertex3fv(&p.x); }
 
 void qv_applyMaterial(const qv_Material& material, bool lit)
 {
+    qv_setLighting(lit);
+    materialCalls(material, lit);
+}
+
+void qv_setLighting(bool lit)
+{
     if (lit)
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
-    materialCalls(material, lit);
+}
+
+void qv_colorToFloats(const qv_Color& color, float rgba[4])
+{
+    rgba[0] = static_cast<float>(color.getRed());
+    rgba[1] = static_cast<float>(color.getGreen());
+    rgba[2] = static_cast<float>(color.getBlue());
+    rgba[3] = static_cast<float>(color.getAlpha());
 }
 
 void qv_useClientArrays(bool vertices, bool normals, bool texCoords)
@@ -295,33 +308,18 @@ void qv_LineDrawer::draw(qv_Model* model, bool pickMode)
 
 // ---- faces ----
 
-namespace {
-
-// Primitive and corner count of a mesh's face type; false for a type that draws no faces.
-bool facePrimitive(const qv_IndexFaceSet* mesh, GLenum& primitive, int& corners)
+bool qv_facePrimitive(const qv_IndexFaceSet* mesh, unsigned int& primitive, int& corners)
 {
-    switch (mesh->getFaceType()) {
-    case 1: primitive = GL_TRIANGLES; corners = 3; return true;
-    case 2: primitive = GL_QUADS; corners = 4; return true;
-    default: return false;
-    }
+    corners = mesh->getCornerCount();
+    primitive = corners == 3 ? GL_TRIANGLES : GL_QUADS;
+    return corners != 0;
 }
 
-void setLighting(bool lit)
-{
-    if (lit)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
-}
-
-void faceNames(const qv_IndexFaceSet* mesh)
+void qv_drawFaceNames(const qv_IndexFaceSet* mesh)
 {
     GLenum primitive;
     int n;
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    if (!facePrimitive(mesh, primitive, n)) return;
+    if (!qv_facePrimitive(mesh, primitive, n)) return;
     const std::vector<qv_FloatVector>& positions = mesh->getVertexArray();
     const std::vector<std::uint32_t>& indices = mesh->getFaceIndexArray();
     const int faces = mesh->getFaceCount();
@@ -334,11 +332,20 @@ void faceNames(const qv_IndexFaceSet* mesh)
     }
 }
 
+namespace {
+
+void faceNames(const qv_IndexFaceSet* mesh)
+{
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    qv_drawFaceNames(mesh);
+}
+
 void smoothFaces(qv_IndexFaceSet* mesh, const qv_Material& material, bool lightsOn, bool vertexArray)
 {
     GLenum primitive;
     int n;
-    if (!facePrimitive(mesh, primitive, n)) return;
+    if (!qv_facePrimitive(mesh, primitive, n)) return;
     qv_applyMaterial(material, lightsOn);
     glShadeModel(GL_SMOOTH);
     mesh->updateVertexNormals();
@@ -365,7 +372,7 @@ void flatFaces(qv_IndexFaceSet* mesh, const qv_Material& material, bool lightsOn
 {
     GLenum primitive;
     int n;
-    if (!facePrimitive(mesh, primitive, n)) return;
+    if (!qv_facePrimitive(mesh, primitive, n)) return;
     qv_applyMaterial(material, lightsOn);
     glShadeModel(GL_FLAT);
     mesh->updateFaceNormals();
@@ -386,7 +393,7 @@ void perFaceMaterialFaces(const qv_Model* model, qv_IndexFaceSet* mesh, bool lig
 {
     GLenum primitive;
     int n;
-    if (!facePrimitive(mesh, primitive, n)) return;
+    if (!qv_facePrimitive(mesh, primitive, n)) return;
     glShadeModel(GL_FLAT);
     mesh->updateFaceNormals();
     const std::vector<qv_FloatVector>& positions = mesh->getVertexArray();
@@ -401,7 +408,7 @@ void perFaceMaterialFaces(const qv_Model* model, qv_IndexFaceSet* mesh, bool lig
 
     // Lighting cannot be switched between glBegin and glEnd, and every face has the same
     // lighting, so it is switched once before.
-    setLighting(lightsOn);
+    qv_setLighting(lightsOn);
     glBegin(primitive);
     if (!perFace) materialCalls(modelMaterial, lightsOn);
     bool first = true;

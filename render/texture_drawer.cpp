@@ -109,16 +109,15 @@ void updateTexture(const qv_Texture* shape, qv_Image* image)
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
     if (textureWidth == image->getStorageWidth() && textureHeight == image->getStorageHeight()) {
         uploadRegion(image);
-    } else {
-        std::vector<std::uint32_t>& names = textureNames();
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found != names.end()) names.erase(found);
-        glDeleteTextures(1, &name);
-        name = makeTextureObject(shape, image);
-        image->setTextureName(name);
-        names.push_back(name);
+        image->setUpdateFlag(false);
+        return;
     }
-    image->setUpdateFlag(false);
+    // The size changed: a new texture object replaces the old one.
+    std::vector<std::uint32_t>& names = textureNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) names.erase(found);
+    glDeleteTextures(1, &name);
+    createTexture(shape, image);
 }
 
 // ---- geometry ----
@@ -230,15 +229,6 @@ void drawMeshTexture(const qv_MeshTexture* mesh, const Scale& scale)
     glEnd();
 }
 
-bool ifsPrimitive(const qv_IndexFaceSet* mesh, GLenum& primitive, int& corners)
-{
-    switch (mesh->getFaceType()) {
-    case 1: primitive = GL_TRIANGLES; corners = 3; return true;
-    case 2: primitive = GL_QUADS; corners = 4; return true;
-    default: return false;
-    }
-}
-
 void drawIFSTexture(const qv_IFSTexture* shape, bool vertexArray)
 {
     qv_IndexFaceSet* mesh = shape->getMesh();
@@ -248,7 +238,7 @@ void drawIFSTexture(const qv_IFSTexture* shape, bool vertexArray)
     if (mesh->isModified() || normals.size() < positions.size()) mesh->updateVertexNormals();
     GLenum primitive;
     int n;
-    if (!ifsPrimitive(mesh, primitive, n)) return;
+    if (!qv_facePrimitive(mesh, primitive, n)) return;
     if (normals.size() < positions.size()) return;
     glShadeModel(GL_SMOOTH);
     const std::vector<std::uint32_t>& indices = mesh->getFaceIndexArray();
@@ -318,24 +308,6 @@ void meshTextureNames(const qv_MeshTexture* mesh)
     }
 }
 
-void ifsNames(const qv_IFSTexture* shape)
-{
-    const qv_IndexFaceSet* mesh = shape->getMesh();
-    GLenum primitive;
-    int n;
-    if (!ifsPrimitive(mesh, primitive, n)) return;
-    const std::vector<qv_FloatVector>& positions = mesh->getVertexArray();
-    const std::vector<std::uint32_t>& indices = mesh->getFaceIndexArray();
-    const int faces = mesh->getFaceCount();
-    for (int f = 0; f < faces; ++f) {
-        glPushName(static_cast<GLuint>(f * 3 + QV_PICK_FACE));
-        glBegin(GL_POLYGON);
-        for (int k = 0; k < n; ++k) glVertex3fv(&positions[indices[static_cast<std::size_t>(f * n + k)]].x);
-        glEnd();
-        glPopName();
-    }
-}
-
 }  // namespace
 
 // ---- draw ----
@@ -354,7 +326,7 @@ void qv_TextureDrawer::draw(qv_Model* model, bool lightsOn, bool pickMode)
     const bool drawable = drawableStorage(image);
 
     if (pickMode) {
-        if (ifs) ifsNames(ifs);
+        if (ifs) qv_drawFaceNames(ifs->getMesh());
         if (!drawable) return;
         if (rect) rectNames(rect);
         if (tri) triNames(tri);
@@ -385,15 +357,14 @@ void qv_TextureDrawer::draw(qv_Model* model, bool lightsOn, bool pickMode)
     // want the other environment mode: both are restored even when the bind is skipped.
     const GLint mode = shape->getTextureMode() == 0 ? GL_REPLACE : GL_MODULATE;
     const std::int32_t name = static_cast<std::int32_t>(image->getTextureName());
+    glEnable(GL_TEXTURE_2D);
     if (!bindCache || name != lastBound) {
-        glEnable(GL_TEXTURE_2D);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(mode));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
-    } else {
-        if (!glIsEnabled(GL_TEXTURE_2D)) glEnable(GL_TEXTURE_2D);
-        if (mode != lastMode) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(mode));
+    } else if (mode != lastMode) {
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(mode));
     }
     lastBound = name;
     lastMode = mode;
@@ -408,10 +379,7 @@ void qv_TextureDrawer::draw(qv_Model* model, bool lightsOn, bool pickMode)
         if (ifs) drawIFSTexture(ifs, vertexArray);
     }
 
-    if (lightsOn)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
+    qv_setLighting(lightsOn);
 }
 
 void qv_TextureDrawer::releaseAll()

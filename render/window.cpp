@@ -134,13 +134,18 @@ bool qv_Window::getMouseButtonState(qv_MouseButtonID button, bool insideOnly)
 
 void qv_Window::getMousePosition(int& x, int& y, bool insideOnly)
 {
-    if (insideOnly && !pointerInside()) {
+    pointerPosition(x, y);
+    if (insideOnly && !inStoredRectangle(x, y)) {
         x = -1;
         y = -1;
-        return;
     }
+}
+
+void qv_Window::pointerPosition(int& x, int& y) const
+{
     // Measured from the screen position: FLTK's event x and y are relative to the top-level
-    // window of the last event, which need not be this window's.
+    // window of the last event, which need not be this window's. A window without parent is
+    // its own top-level window: its rectangle starts at 0, 0.
     const Fl_Window* top = top_window();
     const int originX = top == this ? 0 : posX;
     const int originY = top == this ? 0 : posY;
@@ -148,15 +153,13 @@ void qv_Window::getMousePosition(int& x, int& y, bool insideOnly)
     y = Fl::event_y_root() - top->y() - originY;
 }
 
+bool qv_Window::inStoredRectangle(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+
 bool qv_Window::pointerInside() const
 {
-    const Fl_Window* top = top_window();
-    // A window without parent is its own top-level window: its rectangle starts at 0, 0.
-    const int originX = top == this ? 0 : posX;
-    const int originY = top == this ? 0 : posY;
-    const int px = Fl::event_x_root() - top->x();
-    const int py = Fl::event_y_root() - top->y();
-    return px >= originX && px < originX + width && py >= originY && py < originY + height;
+    int x, y;
+    pointerPosition(x, y);
+    return inStoredRectangle(x, y);
 }
 
 int qv_Window::getWheelDelta()
@@ -204,7 +207,6 @@ bool qv_Window::snapshot(qv_Image* image, qv_SnapSource source)
 
 bool qv_Window::snapshotToFile(const std::string& fileName, qv_SnapFileFormat format, qv_SnapSource source)
 {
-    redraw();
     if (!snapshot(&snapshotImage, source)) return false;
     switch (format) {
     case QV_SNAPFILE_PNG:

@@ -161,6 +161,9 @@ protected:
 private:
     // Pointer inside the stored rectangle, measured on the screen against the top-level window.
     bool pointerInside() const;
+    // Pointer position relative to the stored rectangle's corner.
+    void pointerPosition(int& x, int& y) const;
+    bool inStoredRectangle(int x, int y) const;
     // Makes this window's GL context current for work outside draw; false while the
     // window has no context to work with (not shown).
     bool useContext();
