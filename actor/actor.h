@@ -82,12 +82,13 @@ public:
     qv_Scene* getScene() const { return scene; }
 
 private:
-    // The model file's own scan: materials, texture names, object names and material
-    // numbers, appended to the (cleared) lists. False when an object has no material number.
-    bool scanObjectFile(const std::string& path);
-    bool scanObjectText(std::string_view text);
+    // The model file's own scan over its bytes: materials, texture names, object names and
+    // material numbers, appended to the (cleared) lists. False when an object has no
+    // material number.
+    bool scanObjectFile(std::string_view text);
     bool loadTextures(const std::string& dir);
-    bool loadMeshes(const std::string& path);
+    // One mesh per object from the model file's bytes.
+    bool loadMeshes(std::string_view fileBytes);
     void buildJointTree();
     void updateSceneEntries(std::int32_t m);
 

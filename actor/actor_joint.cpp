@@ -14,14 +14,6 @@ namespace {
 using actor_text::contains;
 using actor_text::LineReader;
 
-// Reads lines until one holds the marker; false when the text runs out first.
-bool skipTo(LineReader& reader, std::string& line, const char* marker)
-{
-    while (reader.next(line))
-        if (contains(line, marker)) return true;
-    return false;
-}
-
 }  // namespace
 
 bool Actor::loadJoint(const std::string& path)
@@ -38,7 +30,7 @@ bool Actor::loadJointData(std::string_view text)
     LineReader reader(text);
     std::string line;
     if (!reader.next(line) || !contains(line, "QVC_HEADER_0.2")) return false;
-    if (!skipTo(reader, line, "[ENUM PARENT TABLE BEGIN]")) return false;
+    if (!reader.skipTo(line, "[ENUM PARENT TABLE BEGIN]")) return false;
 
     // At the end of the text the reader leaves the line empty: one field, so a failure.
     parentTable.clear();
@@ -50,7 +42,7 @@ bool Actor::loadJointData(std::string_view text)
         reader.next(line);
     }
 
-    if (!skipTo(reader, line, "[ENUM JOINT POSITION BEGIN]")) return false;
+    if (!reader.skipTo(line, "[ENUM JOINT POSITION BEGIN]")) return false;
     std::int32_t n = 0;
     reader.next(line);
     while (!contains(line, "[ENUM JOINT POSITION END]") && n < objectCount) {

@@ -49,14 +49,7 @@ bool isPngName(const std::string& name)
 
 }  // namespace
 
-bool Actor::scanObjectFile(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) return false;
-    return scanObjectText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-bool Actor::scanObjectText(std::string_view text)
+bool Actor::scanObjectFile(std::string_view text)
 {
     std::vector<std::string> lines = actor_text::splitLines(text);
     lines.emplace_back();
@@ -134,7 +127,11 @@ bool Actor::scanObjectText(std::string_view text)
 bool Actor::loadObject(const std::string& path)
 {
     clear();
-    if (!scanObjectFile(path)) {
+    // Read once: the scan and every object's mesh work on these bytes.
+    std::vector<unsigned char> bytes;
+    const bool readable = qv_readFileBytes(path, bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!readable || !scanObjectFile(text)) {
         qv_alert("Enum Object Error.");
         clear();
         return false;
@@ -151,7 +148,7 @@ bool Actor::loadObject(const std::string& path)
     fileName = slash == std::string::npos ? path : path.substr(slash + 1);
 
     if (!loadTextures(dir)) return false;
-    return loadMeshes(path);
+    return loadMeshes(text);
 }
 
 bool Actor::loadTextures(const std::string& dir)
@@ -186,7 +183,7 @@ bool Actor::loadTextures(const std::string& dir)
     return true;
 }
 
-bool Actor::loadMeshes(const std::string& path)
+bool Actor::loadMeshes(std::string_view fileBytes)
 {
     for (std::int32_t i = 0; i < objectCount; ++i) {
         jointModels[i] = std::make_unique<qv_Model>();
@@ -205,14 +202,14 @@ bool Actor::loadMeshes(const std::string& path)
             auto mesh = std::make_unique<qv_IndexFaceSet>();
             qv_IndexFaceSet& target = *mesh;
             shapes[i - 1] = std::move(mesh);
-            read = target.loadMetasequoia(path, objectNames[i], 1, 1, 0);
+            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], 1, 1, 0);
         } else {
             auto mesh = std::make_unique<qv_IFSTexture>();
             qv_IFSTexture& target = *mesh;
             shapes[i - 1] = std::move(mesh);
             target.setImage(textures[tex].get());
             target.setTextureMode(1);
-            read = target.loadMetasequoia(path, objectNames[i], -1, true);
+            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], -1, true);
         }
         if (!read) {
             reportMessage("MQO File Read Error.");

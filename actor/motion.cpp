@@ -112,6 +112,24 @@ void MotionTrack::play(std::int32_t frame, qv_MatrixAdmin& joint) const
 // ---------------------------------------------------------------------------------------
 // Blends
 
+namespace {
+
+// The ease-in and ease-out blends of orientations and positions: accelerating gives the
+// second key the weight t³, decelerating gives the first key the weight (1 - t)³.
+template <class T>
+T cubicEase(const T& a, const T& b, double t, bool accelerating)
+{
+    if (accelerating) {
+        const double w = t * t * t;
+        return (1.0 - w) * a + w * b;
+    }
+    const double u = 1.0 - t;
+    const double w = u * u * u;
+    return w * a + (1.0 - w) * b;
+}
+
+}  // namespace
+
 qv_Quaternion MotionTrack::interpolateRotation(const qv_Quaternion& a, const qv_Quaternion& b,
                                                double t, std::int32_t type)
 {
@@ -120,15 +138,9 @@ qv_Quaternion MotionTrack::interpolateRotation(const qv_Quaternion& a, const qv_
         return a == b ? a : qv_QuatLerp(a, b, t);
     case INTERP_SMOOTH:
         return a == b ? a : qv_QuatSlerp(a, b, t);
-    case INTERP_ACCEL: {
-        const double w = t * t * t;
-        return (1.0 - w) * a + w * b;
-    }
-    case INTERP_DECEL: {
-        const double u = 1.0 - t;
-        const double w = u * u * u;
-        return w * a + (1.0 - w) * b;
-    }
+    case INTERP_ACCEL:
+    case INTERP_DECEL:
+        return cubicEase(a, b, t, type == INTERP_ACCEL);
     case INTERP_STEP:
     case INTERP_HIDE:
         return b;
@@ -149,15 +161,9 @@ qv_Vector MotionTrack::interpolatePosition(const qv_Vector& a, const qv_Vector& 
         const double s = std::sin(angle);
         return (c * c) * a + (s * s) * b;
     }
-    case INTERP_ACCEL: {
-        const double w = t * t * t;
-        return (1.0 - w) * a + w * b;
-    }
-    case INTERP_DECEL: {
-        const double u = 1.0 - t;
-        const double w = u * u * u;
-        return w * a + (1.0 - w) * b;
-    }
+    case INTERP_ACCEL:
+    case INTERP_DECEL:
+        return cubicEase(a, b, t, type == INTERP_ACCEL);
     case INTERP_STEP:
     case INTERP_HIDE:
         return b;
@@ -192,14 +198,6 @@ constexpr std::string_view kChildBegin = "[CHILD OBJECT KEYFRAME DATA BEGIN]";
 constexpr std::string_view kChildEnd = "[CHILD OBJECT KEYFRAME DATA END]";
 constexpr std::size_t kKeyFields = 9;
 
-// Reads lines until one contains the marker; false when the text runs out first.
-bool skipTo(actor_text::LineReader& lines, std::string& line, std::string_view marker)
-{
-    while (lines.next(line))
-        if (actor_text::contains(line, marker)) return true;
-    return false;
-}
-
 // s, x, y, z, position x, y, z, span, type; false when the line has fewer fields.
 bool addKeyLine(const std::string& line, MotionTrack& track)
 {
@@ -225,7 +223,7 @@ bool parseMotion(std::string_view text, Motion& motion)
     std::string line;
     if (!lines.next(line) || !actor_text::contains(line, kHeader)) return false;
 
-    if (!skipTo(lines, line, kParentBegin)) return false;
+    if (!lines.skipTo(line, kParentBegin)) return false;
     MotionTrack& parent = motion.getTrack(0);
     parent.clear();
     // Past the end of the text the reader gives an empty line, which is one field: a
@@ -236,7 +234,7 @@ bool parseMotion(std::string_view text, Motion& motion)
         lines.next(line);
     }
 
-    if (!skipTo(lines, line, kChildBegin)) return false;
+    if (!lines.skipTo(line, kChildBegin)) return false;
     std::size_t object = 0;
     for (;;) {
         lines.next(line);

@@ -21,6 +21,13 @@ bool LineReader::next(std::string& line)
     return true;
 }
 
+bool LineReader::skipTo(std::string& line, std::string_view marker)
+{
+    while (next(line))
+        if (contains(line, marker)) return true;
+    return false;
+}
+
 std::vector<std::string> splitLines(std::string_view text)
 {
     std::vector<std::string> lines;

@@ -22,6 +22,9 @@ public:
     // The next line; at the end of the text false, with the line left empty.
     bool next(std::string& line);
     bool atEnd() const { return rest.empty(); }
+    // Reads lines until one contains the marker, left in line; false when the text runs
+    // out first.
+    bool skipTo(std::string& line, std::string_view marker);
 
 private:
     std::string_view rest;

@@ -29,16 +29,6 @@ qv_Matrix translation(const qv_Vector& t)
     return m;
 }
 
-qv_Vector applyDirection(const qv_RigidMatrix& m, const qv_Vector& d)
-{
-    return (m * qv_HVector(d, 0.0)).toVector();
-}
-
-qv_Vector applyPoint(const qv_RigidMatrix& m, const qv_Vector& p)
-{
-    return (m * qv_HVector(p, 1.0)).toVector();
-}
-
 bool tooSmall(double s) { return std::fabs(s) < kZeroScale; }
 
 double* axisFactor(int axis, double& x, double& y, double& z)
@@ -52,6 +42,16 @@ double* axisFactor(int axis, double& x, double& y, double& z)
 }
 
 }  // namespace
+
+qv_Vector qv_MatrixAdmin::applyDirection(const qv_RigidMatrix& m, const qv_Vector& d)
+{
+    return (m * qv_HVector(d, 0.0)).toVector();
+}
+
+qv_Vector qv_MatrixAdmin::applyPoint(const qv_RigidMatrix& m, const qv_Vector& p)
+{
+    return (m * qv_HVector(p, 1.0)).toVector();
+}
 
 qv_MatrixAdmin::qv_MatrixAdmin(std::int32_t objectType)
     : qv_BaseObject(objectType),

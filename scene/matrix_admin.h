@@ -107,6 +107,9 @@ protected:
     // The angle that faces along v with its up direction derived from u (the computation of
     // the refresh with angle); h and p stay as in start when v is zero.
     static qv_Angle anglesFromVectors(const qv_Vector& v, const qv_Vector& u, const qv_Angle& start);
+    // m applied to a point (w = 1) and to a direction (w = 0).
+    static qv_Vector applyPoint(const qv_RigidMatrix& m, const qv_Vector& p);
+    static qv_Vector applyDirection(const qv_RigidMatrix& m, const qv_Vector& d);
 
 private:
     void refresh();

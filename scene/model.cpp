@@ -33,16 +33,6 @@ std::int32_t defaultDrawMode(std::int32_t type)
     }
 }
 
-qv_Vector point(const qv_RigidMatrix& m, const qv_Vector& p)
-{
-    return (m * qv_HVector(p, 1.0)).toVector();
-}
-
-qv_Vector direction(const qv_RigidMatrix& m, const qv_Vector& d)
-{
-    return (m * qv_HVector(d, 0.0)).toVector();
-}
-
 }  // namespace
 
 qv_Model::qv_Model(qv_Shape* s)
@@ -101,13 +91,25 @@ qv_Material* qv_Model::getEffectiveMaterial() const
     return m->material.get();
 }
 
-void qv_Model::setLineColor(float r, float g, float b)
+void qv_Model::setOwnColor(ColorSlot slot, float r, float g, float b)
 {
-    if (!lineColor) {
-        lineColor = std::make_unique<qv_Color>();
+    std::unique_ptr<qv_Color>& color = this->*slot;
+    if (!color) {
+        color = std::make_unique<qv_Color>();
     }
-    lineColor->init(r, g, b, 1.0);
+    color->init(r, g, b, 1.0);
 }
+
+qv_Color* qv_Model::nearestColor(ColorSlot slot) const
+{
+    const qv_Model* m = this;
+    while (!(m->*slot) && m->parent) {
+        m = m->parent;
+    }
+    return (m->*slot).get();
+}
+
+void qv_Model::setLineColor(float r, float g, float b) { setOwnColor(&qv_Model::lineColor, r, g, b); }
 
 void qv_Model::setLineColor(const qv_Color* color)
 {
@@ -117,22 +119,9 @@ void qv_Model::setLineColor(const qv_Color* color)
     }
 }
 
-qv_Color* qv_Model::getEffectiveLineColor() const
-{
-    const qv_Model* m = this;
-    while (!m->lineColor && m->parent) {
-        m = m->parent;
-    }
-    return m->lineColor.get();
-}
+qv_Color* qv_Model::getEffectiveLineColor() const { return nearestColor(&qv_Model::lineColor); }
 
-void qv_Model::setPointColor(float r, float g, float b)
-{
-    if (!pointColor) {
-        pointColor = std::make_unique<qv_Color>();
-    }
-    pointColor->init(r, g, b, 1.0);
-}
+void qv_Model::setPointColor(float r, float g, float b) { setOwnColor(&qv_Model::pointColor, r, g, b); }
 
 void qv_Model::setPointColor(const qv_Color* color)
 {
@@ -142,14 +131,7 @@ void qv_Model::setPointColor(const qv_Color* color)
     }
 }
 
-qv_Color* qv_Model::getEffectivePointColor() const
-{
-    const qv_Model* m = this;
-    while (!m->pointColor && m->parent) {
-        m = m->parent;
-    }
-    return m->pointColor.get();
-}
+qv_Color* qv_Model::getEffectivePointColor() const { return nearestColor(&qv_Model::pointColor); }
 
 void qv_Model::setLineWidth(double w)
 {
@@ -203,9 +185,9 @@ qv_TreeNode* qv_Model::ensureNode()
 
 void qv_Model::placeFrom(const qv_Matrix& m)
 {
-    glSetPosition(point(m, qv_Vector(0.0, 0.0, 0.0)));
-    glVec(direction(m, qv_Vector(0.0, 0.0, -1.0)));
-    glUpvec(direction(m, qv_Vector(0.0, 1.0, 0.0)));
+    glSetPosition(applyPoint(m, qv_Vector(0.0, 0.0, 0.0)));
+    glVec(applyDirection(m, qv_Vector(0.0, 0.0, -1.0)));
+    glUpvec(applyDirection(m, qv_Vector(0.0, 1.0, 0.0)));
 }
 
 bool qv_Model::setParent(qv_Model* newParent, bool keepGlobal)
@@ -340,17 +322,17 @@ qv_RigidMatrix qv_Model::getWorldInvPlacementMatrix() const
 
 qv_Vector qv_Model::getWorldPosition() const
 {
-    return parent ? point(parent->getWorldMatrix(), getPosition()) : getPosition();
+    return parent ? applyPoint(parent->getWorldMatrix(), getPosition()) : getPosition();
 }
 
 qv_Vector qv_Model::getWorldVec() const
 {
-    return parent ? direction(parent->getWorldMatrix(), getVec()) : getVec();
+    return parent ? applyDirection(parent->getWorldMatrix(), getVec()) : getVec();
 }
 
 qv_Vector qv_Model::getWorldUpvec() const
 {
-    return parent ? direction(parent->getWorldMatrix(), getUpvec()) : getUpvec();
+    return parent ? applyDirection(parent->getWorldMatrix(), getUpvec()) : getUpvec();
 }
 
 qv_Angle qv_Model::getWorldAngle() const
@@ -359,7 +341,7 @@ qv_Angle qv_Model::getWorldAngle() const
         return getAngle();
     }
     const qv_Matrix world = parent->getWorldMatrix();
-    return anglesFromVectors(direction(world, getVec()), direction(world, getUpvec()), getAngle());
+    return anglesFromVectors(applyDirection(world, getVec()), applyDirection(world, getUpvec()), getAngle());
 }
 
 // ---- snapshots and collisions --------------------------------------------------------

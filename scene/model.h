@@ -135,6 +135,11 @@ public:
     void removeObserver(qv_ModelObserver* observer);
 
 private:
+    using ColorSlot = std::unique_ptr<qv_Color> qv_Model::*;
+    // Sets the colour in the slot, making it first when the model has none.
+    void setOwnColor(ColorSlot slot, float r, float g, float b);
+    // The colour in the slot of the nearest model, from this one upwards, that has one.
+    qv_Color* nearestColor(ColorSlot slot) const;
     // This model's node in the model tree, found or (with create) made under the root.
     qv_TreeNode* findNode() const;
     qv_TreeNode* ensureNode();

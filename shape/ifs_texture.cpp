@@ -70,26 +70,36 @@ void qv_IFSTexture::applyAnimationTime(double time) { mesh->applyAnimationTime(t
 
 void qv_IFSTexture::setBVHMotion(const qv_BVHMotion* motion) { mesh->setBVHMotion(motion); }
 
-bool qv_IFSTexture::loadMetasequoia(const std::string& fileName, const std::string& objectName,
-                                    int materialFilter, bool seamSplitting)
+qv_MQOParser qv_IFSTexture::parserFor(bool seamSplitting)
 {
     qv_MQOParser parser;
     parser.setTexturedMeshTarget(this);
     parser.setSeamSplitting(seamSplitting);
-    if (!parser.readFile(fileName, objectName, materialFilter, 1)) return false;
-    if (connectNormals) connectSeamNormals();
-    return true;
+    return parser;
+}
+
+bool qv_IFSTexture::finishRead(bool read)
+{
+    if (read && connectNormals) connectSeamNormals();
+    return read;
+}
+
+bool qv_IFSTexture::loadMetasequoia(const std::string& fileName, const std::string& objectName,
+                                    int materialFilter, bool seamSplitting)
+{
+    return finishRead(parserFor(seamSplitting).readFile(fileName, objectName, materialFilter, 1));
+}
+
+bool qv_IFSTexture::loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                             int materialFilter, bool seamSplitting)
+{
+    return finishRead(parserFor(seamSplitting).readFileData(fileBytes, objectName, materialFilter, 1));
 }
 
 bool qv_IFSTexture::loadMetasequoiaData(const char* buffer, const std::string& objectName,
                                         int materialFilter, bool seamSplitting)
 {
-    qv_MQOParser parser;
-    parser.setTexturedMeshTarget(this);
-    parser.setSeamSplitting(seamSplitting);
-    if (!parser.readBuffer(buffer, objectName, materialFilter, 1)) return false;
-    if (connectNormals) connectSeamNormals();
-    return true;
+    return finishRead(parserFor(seamSplitting).readBuffer(buffer, objectName, materialFilter, 1));
 }
 
 bool qv_IFSTexture::loadDirectX(const std::string& /*fileName*/,

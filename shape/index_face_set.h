@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "math/vector.h"
@@ -97,6 +98,11 @@ public:
     bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
                          std::int32_t materialFilter, std::int32_t buildArgument,
                          std::int32_t seamSplitting, std::int32_t perFaceMaterials);
+    // The same from the bytes of a file already in memory (header checked as for a file),
+    // for a reader taking several objects from one file.
+    bool loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                  std::int32_t buildArgument, std::int32_t seamSplitting,
+                                  std::int32_t perFaceMaterials);
     // The same from a zero-terminated text buffer (no header check).
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              std::int32_t buildArgument, std::int32_t seamSplitting,

@@ -4,6 +4,19 @@
 #include "shape/index_face_set.h"
 #include "shape/mqo_parser.h"
 
+namespace {
+
+qv_MQOParser parserFor(qv_IndexFaceSet* mesh, std::int32_t seamSplitting, std::int32_t perFaceMaterials)
+{
+    qv_MQOParser parser;
+    parser.setMeshTarget(mesh);
+    parser.setSeamSplitting(seamSplitting != 0);
+    parser.setPerFaceMaterials(perFaceMaterials != 0);
+    return parser;
+}
+
+}  // namespace
+
 bool qv_IndexFaceSet::loadMetasequoia(const std::string& fileName, const std::string& objectName,
                                       std::int32_t buildArgument, std::int32_t seamSplitting,
                                       std::int32_t perFaceMaterials) {
@@ -21,22 +34,21 @@ bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string&
 bool qv_IndexFaceSet::loadMetasequoia(const std::string& fileName, const std::string& objectName,
                                       std::int32_t materialFilter, std::int32_t buildArgument,
                                       std::int32_t seamSplitting, std::int32_t perFaceMaterials) {
-    qv_MQOParser parser;
-    parser.setMeshTarget(this);
-    parser.setSeamSplitting(seamSplitting != 0);
-    parser.setPerFaceMaterials(perFaceMaterials != 0);
-    return parser.readFile(fileName, objectName, materialFilter, buildArgument);
+    return parserFor(this, seamSplitting, perFaceMaterials)
+        .readFile(fileName, objectName, materialFilter, buildArgument);
+}
+
+bool qv_IndexFaceSet::loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                               std::int32_t buildArgument, std::int32_t seamSplitting,
+                                               std::int32_t perFaceMaterials) {
+    return parserFor(this, seamSplitting, perFaceMaterials)
+        .readFileData(fileBytes, objectName, -1, buildArgument);
 }
 
 bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string& objectName,
                                           std::int32_t materialFilter, std::int32_t buildArgument,
                                           std::int32_t seamSplitting, std::int32_t perFaceMaterials) {
-    if (buffer == nullptr) {
-        return false;
-    }
-    qv_MQOParser parser;
-    parser.setMeshTarget(this);
-    parser.setSeamSplitting(seamSplitting != 0);
-    parser.setPerFaceMaterials(perFaceMaterials != 0);
-    return parser.readBuffer(buffer, objectName, materialFilter, buildArgument);
+    // The reader refuses a null buffer itself.
+    return parserFor(this, seamSplitting, perFaceMaterials)
+        .readBuffer(buffer, objectName, materialFilter, buildArgument);
 }

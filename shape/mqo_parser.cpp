@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::size_t FILE_LINE_LIMIT = 510;
-const char* const ROOT_CHUNK = "_MQOParser_root";
 
 std::string withoutQuotes(std::string_view text)
 {
@@ -228,7 +227,7 @@ bool qv_MQOParser::readBuffer(std::string_view text, const std::string& objectNa
 void qv_MQOParser::reset()
 {
     chunks.clear();
-    chunks.push_back(Chunk{ROOT_CHUNK, std::string(), Role::OTHER});
+    chunks.push_back(Role::OTHER);
     objectOpen = vertexOpen = faceOpen = materialOpen = false;
     declaredVertexCount = -1;
     parsedPositions.clear();
@@ -291,7 +290,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
     if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
     qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
     const std::string_view name = tokens.next();
-    std::string argument = withoutQuotes(tokens.next());
+    const std::string argument = withoutQuotes(tokens.next());
 
     Role role = Role::OTHER;
     if (name == "Object" && argument == objectName) {
@@ -322,14 +321,14 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         hasCoords.reserve(hasCoords.size() + triangles);
         materialIds.reserve(materialIds.size() + triangles);
     }
-    chunks.push_back(Chunk{std::string(name), std::move(argument), role});
+    chunks.push_back(role);
     dataLine = role == Role::OTHER;
     return true;
 }
 
 bool qv_MQOParser::closeChunk()
 {
-    const Role role = chunks.back().role;
+    const Role role = chunks.back();
     chunks.pop_back();
     switch (role) {
     case Role::OBJECT:

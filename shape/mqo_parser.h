@@ -61,11 +61,6 @@ public:
 
 private:
     enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL };
-    struct Chunk {
-        std::string name;
-        std::string argument;
-        Role role;
-    };
 
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
     void reset();
@@ -89,7 +84,8 @@ private:
     bool seamSplitting = true;
     bool perFaceMaterials = false;
 
-    std::vector<Chunk> chunks;
+    // What each open chunk is, the root (never closed by a brace) first.
+    std::vector<Role> chunks;
     bool objectOpen = false;
     bool vertexOpen = false;
     bool faceOpen = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "math/vector.h"
@@ -19,6 +20,7 @@
 
 class qv_IndexFaceSet;
 class qv_BVHMotion;
+class qv_MQOParser;
 
 // Common base: the image drawn (owned or shared), texture and filter modes and a palette.
 class qv_Texture : public qv_Shape {
@@ -192,6 +194,9 @@ public:
 
     bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
                          int materialFilter, bool seamSplitting);
+    // The same from the bytes of a file already in memory (header checked as for a file).
+    bool loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                  int materialFilter, bool seamSplitting);
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              int materialFilter, bool seamSplitting);
     // This build has no DirectX reader: always false, the mesh untouched.
@@ -206,6 +211,9 @@ public:
     const std::vector<std::vector<int>>& getVertexCopies() const { return copies; }
 
 private:
+    // The reader set up for this shape, and the step after a successful read.
+    qv_MQOParser parserFor(bool seamSplitting);
+    bool finishRead(bool read);
     void connectSeamNormals();
 
     std::unique_ptr<qv_IndexFaceSet> mesh;
