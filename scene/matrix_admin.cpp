@@ -93,9 +93,11 @@ qv_Matrix qv_MatrixAdmin::getInverseMatrix() const { return getMatrix().inverted
 
 // ---- refresh -------------------------------------------------------------------------
 
-void qv_MatrixAdmin::refresh()
+void qv_MatrixAdmin::refresh() { refresh(euler(angle)); }
+
+void qv_MatrixAdmin::refresh(const qv_Matrix& rotation)
 {
-    placement = translation(position.toVector()) * euler(angle);
+    placement = translation(position.toVector()) * rotation;
 }
 
 qv_Angle qv_MatrixAdmin::anglesFromVectors(const qv_Vector& v, const qv_Vector& u,
@@ -138,11 +140,12 @@ void qv_MatrixAdmin::updateMatrix(bool recomputeAngle)
     }
 }
 
-void qv_MatrixAdmin::updateVectorsFromAngle()
+void qv_MatrixAdmin::updateVectorsFromAngle() { setVectors(euler(angle)); }
+
+void qv_MatrixAdmin::setVectors(const qv_Matrix& rotation)
 {
-    const qv_Matrix e = euler(angle);
-    vec.set(applyDirection(e, qv_Vector(0.0, 0.0, -1.0)), 0.0);
-    upvec.set(applyDirection(e, qv_Vector(0.0, 1.0, 0.0)), 0.0);
+    vec.set(applyDirection(rotation, qv_Vector(0.0, 0.0, -1.0)), 0.0);
+    upvec.set(applyDirection(rotation, qv_Vector(0.0, 1.0, 0.0)), 0.0);
 }
 
 bool qv_MatrixAdmin::VectorToHeadPitch(qv_Angle& a, const qv_Vector& v)
@@ -209,8 +212,10 @@ bool qv_MatrixAdmin::loShift(double x, double y, double z) { return loShift(qv_V
 bool qv_MatrixAdmin::glSetAngle(const qv_Angle& a)
 {
     angle = a;
-    updateVectorsFromAngle();
-    refresh();
+    // Played motions set every joint's angle each frame: one rotation serves both steps.
+    const qv_Matrix rotation = euler(angle);
+    setVectors(rotation);
+    refresh(rotation);
     return true;
 }
 
@@ -322,6 +327,7 @@ bool qv_MatrixAdmin::loUpvec(double x, double y, double z) { return loUpvec(qv_V
 
 // ---- scale ---------------------------------------------------------------------------
 
+// Scale is applied by getMatrix on top of placement, which it leaves as it is.
 bool qv_MatrixAdmin::setScale(double s)
 {
     if (tooSmall(s)) {
@@ -330,7 +336,6 @@ bool qv_MatrixAdmin::setScale(double s)
     }
     scale = s;
     recomputeScaled();
-    refresh();
     return true;
 }
 
@@ -344,7 +349,6 @@ bool qv_MatrixAdmin::setScale(double s, int axis)
         *factor = s;
     }
     recomputeScaled();
-    refresh();
     return true;
 }
 
@@ -358,7 +362,6 @@ bool qv_MatrixAdmin::setScale(double x, double y, double z)
     yScale = y;
     zScale = z;
     recomputeScaled();
-    refresh();
     return true;
 }
 
@@ -370,7 +373,6 @@ bool qv_MatrixAdmin::prdScale(double s)
     }
     scale = s * scale;
     recomputeScaled();
-    refresh();
     return true;
 }
 
@@ -384,7 +386,6 @@ bool qv_MatrixAdmin::prdScale(double s, int axis)
         *factor = s * *factor;
     }
     recomputeScaled();
-    refresh();
     return true;
 }
 
@@ -398,7 +399,6 @@ bool qv_MatrixAdmin::prdScale(double x, double y, double z)
     yScale = y * yScale;
     zScale = z * zScale;
     recomputeScaled();
-    refresh();
     return true;
 }
 

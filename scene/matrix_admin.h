@@ -112,7 +112,11 @@ protected:
     static qv_Vector applyDirection(const qv_RigidMatrix& m, const qv_Vector& d);
 
 private:
+    // placement = T(position)·E(angle); E(angle) may be given when already built.
     void refresh();
+    void refresh(const qv_Matrix& rotation);
+    // vec and upvec from the rotation E(angle).
+    void setVectors(const qv_Matrix& rotation);
     void refreshWithAngle();
     void recomputeScaled();
     // Rotation by theta about the line through p1 towards p2.
