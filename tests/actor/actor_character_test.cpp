@@ -12,8 +12,6 @@
 #include "shape/texture.h"
 #include "tests/actor/actor_test_support.h"
 
-#ifdef QV_CHARACTER_DIR
-
 TEST(ActorDemoCharacter, LoadsWithItsJointTree)
 {
     const std::string dir = std::string(QV_CHARACTER_DIR) + "/";
@@ -66,5 +64,3 @@ TEST(ActorDemoCharacter, LoadsWithItsJointTree)
     actor.addToScene(scene);
     EXPECT_EQ(scene.getModelList().size(), 18u);
 }
-
-#endif

@@ -209,11 +209,21 @@ TEST_F(StickActor, AFirstKeyOfTypeHideRemovesTheObjectWhileItsMotionIsSelected)
 
 TEST_F(StickActor, WithoutASceneSwitchingOnlyPoses)
 {
+    // The models sit in a scene the actor was not given: hiding must not reach it.
+    for (std::int32_t i = 0; i < 4; ++i) scene.addModel(actor.getObjectModel(i));
     ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
     ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    const qv_Vector before = actor.getJointModel(3)->getPosition();
+
     ASSERT_TRUE(actor.playMotion(1));
     EXPECT_EQ(actor.getScene(), nullptr);
-    EXPECT_TRUE(scene.getModelList().empty());
+    for (std::int32_t i = 0; i < 4; ++i) EXPECT_TRUE(inScene(i)) << i;
+    // The hand's only key (position (5, 0, 0), span 3) is approached linearly: a third
+    // of the way after the first frame.
+    const qv_Vector after = actor.getJointModel(3)->getPosition();
+    EXPECT_NEAR(after.x, before.x + (5.0 - before.x) / 3.0, 1e-12);
+    EXPECT_NEAR(after.y, before.y * 2.0 / 3.0, 1e-12);
+    EXPECT_NEAR(after.z, before.z * 2.0 / 3.0, 1e-12);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "actor/actor.h"
-#include "render/output.h"
+#include "tests/math/captured_output.h"
 
 namespace {
 
@@ -22,21 +22,19 @@ TEST(DemoMotions, LoadOntoTheDemoCharacterAndPlayWithoutErrors)
     for (const char* name : {"walk.qvm", "punch2.qvm", "kick2.qvm"})
         ASSERT_TRUE(actor.loadMotion(dir + name)) << name;
 
-    const int mode = getErrorOutput();
-    setErrorOutput(QV_ERROUT_STDOUT);
-    testing::internal::CaptureStdout();
-    for (std::int32_t m = 0; m < 3; ++m) {
-        const std::int32_t length = actor.getMotionLengths()[m];
-        EXPECT_GT(length, 0) << m;
-        for (std::int32_t call = 0; call <= length; ++call) ASSERT_TRUE(actor.playMotion(m));
-        EXPECT_TRUE(actor.isMotionFinished(m));
-        for (std::int32_t i = 0; i < actor.getObjectCount(); ++i) {
-            const qv_Vector p = actor.getJointModel(i)->getWorldPosition();
-            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << m << " " << i;
+    // A failed assertion only leaves the lambda: the capture still ends.
+    const std::string errors = capturedOutput([&] {
+        for (std::int32_t m = 0; m < 3; ++m) {
+            const std::int32_t length = actor.getMotionLengths()[m];
+            EXPECT_GT(length, 0) << m;
+            for (std::int32_t call = 0; call <= length; ++call) ASSERT_TRUE(actor.playMotion(m));
+            EXPECT_TRUE(actor.isMotionFinished(m));
+            for (std::int32_t i = 0; i < actor.getObjectCount(); ++i) {
+                const qv_Vector p = actor.getJointModel(i)->getWorldPosition();
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << m << " " << i;
+            }
         }
-    }
-    const std::string errors = testing::internal::GetCapturedStdout();
-    setErrorOutput(mode);
+    });
     EXPECT_EQ(errors, "");
 }
 

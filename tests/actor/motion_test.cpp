@@ -16,6 +16,7 @@
 #include "math/quaternion.h"
 #include "render/output.h"
 #include "scene/model.h"
+#include "tests/math/captured_output.h"
 
 namespace {
 
@@ -403,12 +404,7 @@ TEST_F(MotionPlay, UnknownTypeBlendsToTheZeroPoseAndReportsTheAngle)
     MotionTrack bad;
     bad.addKey(qv_Quaternion(1, 0, 0, 0), qv_Vector(1, 1, 1), 1, 0, -1);
     bad.addKey(qv_Quaternion(1, 0, 0, 0), qv_Vector(1, 1, 1), 2, 9, -1);
-    const int mode = getErrorOutput();
-    setErrorOutput(QV_ERROUT_STDOUT);
-    testing::internal::CaptureStdout();
-    bad.play(2, joint);
-    const std::string text = testing::internal::GetCapturedStdout();
-    setErrorOutput(mode);
+    const std::string text = capturedOutput([&] { bad.play(2, joint); });
     expectVec(joint.getPosition(), 0, 0, 0);
     EXPECT_NE(text.find("Zero Vector Error."), std::string::npos) << text;
 }

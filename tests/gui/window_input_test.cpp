@@ -365,8 +365,9 @@ TEST_F(WindowInput, PickModelsWithoutAPointPicksWhereTheClickLands)
     qv_PickResult result;
     ASSERT_EQ(xdotool(later(f, "100 75 sleep 0.3 mousedown 1 sleep 0.2 mouseup 1")), 0);
     f.window->pickModels(&result, 3);
-    ASSERT_GT(result.size(), 0);
+    ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(result.getModel(0), &square.model);
+    EXPECT_EQ(result.getElementKind(0), 52);
     pump(100);
 
     // With waitClick the given point is replaced by the click's; here beside the square.

@@ -415,15 +415,21 @@ TEST_F(WindowForwarding, PickModelsFindsTheModelUnderThePointAndNothingBesideIt)
     f.window->drawFrame(true);
     pump(50);
 
+    // The square's one face, kind 52, id 0.
+    auto onlyTheFace = [&](const qv_PickResult& result) {
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_EQ(result.getModel(0), &square.model);
+        EXPECT_EQ(result.getElementKind(0), 52);
+        EXPECT_EQ(result.getElementID(0), 0);
+    };
     qv_PickResult result;
     f.window->pickModels(&result, 3, 100, 75);
-    ASSERT_GT(result.size(), 0);
-    for (int i = 0; i < result.size(); ++i) EXPECT_EQ(result.getModel(i), &square.model);
+    onlyTheFace(result);
 
     f.window->pickModels(false, &result, 3, 5, 5);
     EXPECT_EQ(result.size(), 0);
     f.window->pickModels(false, &result, 3, 100, 75);
-    EXPECT_GT(result.size(), 0);
+    onlyTheFace(result);
 }
 
 TEST_F(WindowForwarding, WithoutAContextConversionsFailAndPicksFindNothing)

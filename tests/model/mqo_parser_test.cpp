@@ -487,11 +487,29 @@ TEST(MQOParser, SeamSplittingMakesEveryVertexAndCoordinatePairDistinct)
     ASSERT_EQ(mesh.getVertexCount(), 24);
     ASSERT_EQ(mesh.getFaceCount(), 12);
 
-    // Every corner's coordinate is the one stored for its vertex.
+    // Every triangle corner keeps the coordinate its quad gives that cube corner in the
+    // file (v flipped); the quads are split in order, two triangles each.
+    const qv_Vector cubeCorners[8] = {{-1, 1, 1}, {-1, -1, 1}, {1, 1, 1},  {1, -1, 1},
+                                      {-1, 1, -1}, {-1, -1, -1}, {1, 1, -1}, {1, -1, -1}};
+    struct QuadCorner {
+        int vertex;
+        double u, v;
+    };
+    const QuadCorner quads[6][4] = {
+        {{2, 0.20, 0.60}, {3, 0.20, 0.90}, {1, 0.05, 0.90}, {0, 0.05, 0.60}},
+        {{4, 0.45, 0.60}, {5, 0.45, 0.90}, {7, 0.30, 0.90}, {6, 0.30, 0.60}},
+        {{6, 0.70, 0.60}, {7, 0.70, 0.90}, {3, 0.55, 0.90}, {2, 0.55, 0.60}},
+        {{0, 0.95, 0.60}, {1, 0.95, 0.90}, {5, 0.80, 0.90}, {4, 0.80, 0.60}},
+        {{6, 0.20, 0.10}, {2, 0.20, 0.40}, {0, 0.05, 0.40}, {4, 0.05, 0.10}},
+        {{3, 0.45, 0.10}, {7, 0.45, 0.40}, {5, 0.30, 0.40}, {1, 0.30, 0.10}}};
     for (int f = 0; f < 12; ++f) {
         for (int k = 0; k < 3; ++k) {
-            const qv_UVCoord c = shape.getTextureCoord(f, k);
-            EXPECT_TRUE(c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1);
+            const qv_Vector p = mesh.getVertexPosition(mesh.getFaceVertex(f, k));
+            const QuadCorner* match = nullptr;
+            for (const QuadCorner& corner : quads[f / 2])
+                if (cubeCorners[corner.vertex] == p) match = &corner;
+            ASSERT_NE(match, nullptr) << "face " << f << " corner " << k;
+            expectCoord(shape.getTextureCoord(f, k), match->u, 1.0 - match->v);
         }
     }
     // No two vertices share both position and coordinate.

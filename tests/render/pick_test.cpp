@@ -99,15 +99,10 @@ TEST_F(Picking, OneClickOnACornerFindsTheFaceTheVertexAndItsEdges)
     qv_PickResult result;
     engine.pick(&result, 5, x, y);
 
-    // Faces are drawn first, then points, then edges: the hits come in that order.
-    std::vector<Hit> expected = {{QV_PICKED_FACE, 0}, {QV_PICKED_VERTEX, 2}};
-    const std::vector<std::uint32_t>& edges = square.mesh.getEdgeList();
-    for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
-        if (edges[i] == 2 || edges[i + 1] == 2) {
-            expected.emplace_back(QV_PICKED_EDGE, static_cast<std::int32_t>(i / 2));
-        }
-    }
-    ASSERT_EQ(expected.size(), 4u);
+    // Faces are drawn first, then points, then edges: the hits come in that order. The
+    // square's edges are (0,1) (0,3) (1,2) (2,3): corner 2 ends edges 2 and 3. Kinds are
+    // 52 for a face, 49 for a vertex and 51 for an edge.
+    const std::vector<Hit> expected = {{52, 0}, {49, 2}, {51, 2}, {51, 3}};
     EXPECT_EQ(hitsOf(result), expected);
     for (int i = 0; i < result.size(); ++i) {
         EXPECT_EQ(result.getModel(i), &square.model);

@@ -440,14 +440,11 @@ TEST_F(ShapeDrawing, EveryElementIsNamedInTheSelectionPass)
               (Stacks{{7, 0}, {7, 3}, {7, 6}, {7, 9}}));
     // Vertex 4 is the centre.
     EXPECT_EQ(pick(32, 32, 3, [&] { points.draw(&model, true); }), (Stacks{{7, 4 * 3 + 2}}));
-    // The edge from vertex 1 to 4 (the lower half of x = 0); edges are listed by lower
-    // vertex: (0,1) (0,3) (1,2) (1,4) ...
+    // The edge from vertex 1 to 4 (the lower half of x = 0); edges are grouped by lower
+    // vertex in the order the faces meet them: (0,1) (0,3) (1,4) (1,2) ..., so it is
+    // edge 2, named 2 * 3 + 1.
     const std::vector<std::uint32_t>& edges = mesh.getEdgeList();
-    std::size_t index = 0;
-    while (index < edges.size() && !(edges[index] == 1 && edges[index + 1] == 4)) index += 2;
-    ASSERT_LT(index, edges.size());
-    const std::uint32_t edgeName = static_cast<std::uint32_t>(index / 2 * 3 + 1);
-    EXPECT_EQ(pick(32, 16, 3, [&] { lines.draw(&model, true); }), (Stacks{{7, edgeName}}));
+    EXPECT_EQ(pick(32, 16, 3, [&] { lines.draw(&model, true); }), (Stacks{{7, 7}}));
     EXPECT_EQ(pick(32, 32, 80, [&] { lines.draw(&model, true); }).size(), edges.size() / 2);
 }
 
