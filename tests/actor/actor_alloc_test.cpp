@@ -10,6 +10,7 @@
 
 #include "actor/actor.h"
 #include "scene/scene.h"
+#include "tests/actor/actor_test_support.h"
 
 namespace {
 std::atomic<long> allocationCount{0};
@@ -31,15 +32,13 @@ __attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept 
 
 namespace {
 
-std::string qvm(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/qvm/" + name; }
-
 TEST(ActorPlayback, AllocatesNothingPerFrame)
 {
     Actor actor;
-    ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
-    ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadObject(qvmFixture("stick.mqo")));
+    ASSERT_TRUE(actor.loadJoint(qvmFixture("stick.qvc")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
 
     const long before = allocationCount.load();
     // Two passes of motion 0 with their wrap, a switch to motion 1 and back.
@@ -50,7 +49,7 @@ TEST(ActorPlayback, AllocatesNothingPerFrame)
     EXPECT_EQ(during, 0);
 
     // The counter does count: loading a motion allocates.
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
     EXPECT_GT(allocationCount.load() - before, 0);
 }
 
@@ -58,10 +57,10 @@ TEST(ActorPlayback, SwitchesInASceneAllocateNothingOnceTheSceneHasSeenTheObjects
 {
     qv_Scene scene;
     Actor actor;
-    ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
-    ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadObject(qvmFixture("stick.mqo")));
+    ASSERT_TRUE(actor.loadJoint(qvmFixture("stick.qvc")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
     actor.addToScene(scene);
     // One round of switches lets the scene's lists reach their size.
     actor.playMotion(1);

@@ -14,10 +14,9 @@
 #include "actor/actor.h"
 #include "scene/scene.h"
 #include "swing_poses.h"
+#include "tests/actor/actor_test_support.h"
 
 namespace {
-
-std::string qvm(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/qvm/" + name; }
 
 const char* const kEmptyMotion =
     "QVM_HEADER_0.2\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n[PARENT OBJECT KEYFRAME DATA END]\n"
@@ -28,8 +27,8 @@ class StickActor : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(actor.loadObject(qvm("stick.mqo")));
-        ASSERT_TRUE(actor.loadJoint(qvm("stick.qvc")));
+        ASSERT_TRUE(actor.loadObject(qvmFixture("stick.mqo")));
+        ASSERT_TRUE(actor.loadJoint(qvmFixture("stick.qvc")));
         ASSERT_EQ(actor.getObjectCount(), 4);
     }
 
@@ -51,7 +50,7 @@ protected:
 TEST(ActorMotionLoad, NeedsACharacter)
 {
     Actor actor;
-    EXPECT_FALSE(actor.loadMotion(qvm("swing.qvm")));
+    EXPECT_FALSE(actor.loadMotion(qvmFixture("swing.qvm")));
     EXPECT_FALSE(actor.loadMotionData(kEmptyMotion));
     EXPECT_TRUE(actor.getMotions().empty());
     EXPECT_TRUE(actor.getMotionFrames().empty());
@@ -60,13 +59,13 @@ TEST(ActorMotionLoad, NeedsACharacter)
 
 TEST_F(StickActor, FailedLoadsLeaveTheMotionListsAsTheyWere)
 {
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
     ASSERT_EQ(actor.getMotions().size(), 1u);
     EXPECT_EQ(actor.getMotions()[0].getTrackCount(), 4u);
     EXPECT_EQ(actor.getMotionLengths(), (std::vector<std::int32_t>{9}));
     actor.playMotion(0);
 
-    EXPECT_FALSE(actor.loadMotion(qvm("no-such-file.qvm")));
+    EXPECT_FALSE(actor.loadMotion(qvmFixture("no-such-file.qvm")));
     EXPECT_FALSE(actor.loadMotionData("QVM_HEADER_0.2\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n1,0,0,0\n"));
     EXPECT_FALSE(actor.loadMotionData(""));
     EXPECT_EQ(actor.getMotions().size(), 1u);
@@ -74,7 +73,7 @@ TEST_F(StickActor, FailedLoadsLeaveTheMotionListsAsTheyWere)
     EXPECT_EQ(actor.getMotionLengths(), (std::vector<std::int32_t>{9}));
 
     // The next good file still becomes motion 1.
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
     EXPECT_EQ(actor.getMotionLengths(), (std::vector<std::int32_t>{9, 3}));
     EXPECT_EQ(actor.getMotionFrames(), (std::vector<std::int32_t>{1, 0}));
 }
@@ -84,7 +83,7 @@ TEST_F(StickActor, FailedLoadsLeaveTheMotionListsAsTheyWere)
 
 TEST_F(StickActor, PosesAtEveryFrameOfAPassAndAfterTheWrap)
 {
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
     const std::vector<JointPose> expected = swingPoses();
     for (std::int32_t call = 1; call <= kSwingCalls; ++call) {
         ASSERT_TRUE(actor.playMotion(0));
@@ -109,7 +108,7 @@ TEST_F(StickActor, PosesAtEveryFrameOfAPassAndAfterTheWrap)
 
 TEST_F(StickActor, APassIsLengthPlusOneCallsThenTheCounterWraps)
 {
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));  // length 9
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));  // length 9
     for (std::int32_t call = 1; call <= 10; ++call) {
         ASSERT_TRUE(actor.playMotion(0));
         EXPECT_EQ(frameOf(0), call);
@@ -129,8 +128,8 @@ TEST_F(StickActor, APassIsLengthPlusOneCallsThenTheCounterWraps)
 
 TEST_F(StickActor, SwitchingMotionsRestartsBoth)
 {
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));  // length 3
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));  // length 3
     for (int i = 0; i < 14; ++i) actor.playMotion(0);  // wrapped once, now at frame 4
     ASSERT_EQ(actor.getLoopCount(), 1);
 
@@ -147,8 +146,8 @@ TEST_F(StickActor, SwitchingMotionsRestartsBoth)
 TEST_F(StickActor, AMotionWithoutFramesPlaysNothingButStillRestarts)
 {
     actor.addToScene(scene);
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
     ASSERT_TRUE(actor.loadMotionData(kEmptyMotion));
     EXPECT_EQ(actor.getMotionLengths(), (std::vector<std::int32_t>{9, 3, 0}));
 
@@ -170,7 +169,7 @@ TEST_F(StickActor, AMotionWithoutFramesPlaysNothingButStillRestarts)
 
 TEST_F(StickActor, MotionIndicesOutsideTheLoadedMotionsTouchNothing)
 {
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
     actor.playMotion(0);
     actor.playMotion(0);
     const qv_Vector before = actor.getJointModel(0)->getPosition();
@@ -191,8 +190,8 @@ TEST_F(StickActor, MotionIndicesOutsideTheLoadedMotionsTouchNothing)
 TEST_F(StickActor, AFirstKeyOfTypeHideRemovesTheObjectWhileItsMotionIsSelected)
 {
     actor.addToScene(scene);
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
 
     // Motion 0 is current from the start, so its first play enters nothing anew.
     actor.playMotion(0);
@@ -211,8 +210,8 @@ TEST_F(StickActor, WithoutASceneSwitchingOnlyPoses)
 {
     // The models sit in a scene the actor was not given: hiding must not reach it.
     for (std::int32_t i = 0; i < 4; ++i) scene.addModel(actor.getObjectModel(i));
-    ASSERT_TRUE(actor.loadMotion(qvm("swing.qvm")));
-    ASSERT_TRUE(actor.loadMotion(qvm("hide-hand.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("swing.qvm")));
+    ASSERT_TRUE(actor.loadMotion(qvmFixture("hide-hand.qvm")));
     const qv_Vector before = actor.getJointModel(3)->getPosition();
 
     ASSERT_TRUE(actor.playMotion(1));

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "swing_poses.h"
+#include "tests/actor/actor_test_support.h"
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/qvm/" + name; }
 
 // Runs the tool; standard output is returned, the exit status stored.
 std::string runTool(const std::string& arguments, int& status)
@@ -34,7 +33,7 @@ std::string runTool(const std::string& arguments, int& status)
     return output;
 }
 
-std::string character() { return "\"" + fixture("stick.mqo") + "\" \"" + fixture("stick.qvc") + "\" "; }
+std::string character() { return "\"" + qvmFixture("stick.mqo") + "\" \"" + qvmFixture("stick.qvc") + "\" "; }
 
 struct Row {
     long call;
@@ -64,7 +63,7 @@ TEST(ActorPlayTool, PrintsEveryJointsWorldPosePerFrame)
 {
     int status = 0;
     const std::string out =
-        runTool(character() + "\"" + fixture("swing.qvm") + "\" " + std::to_string(kSwingCalls), status);
+        runTool(character() + "\"" + qvmFixture("swing.qvm") + "\" " + std::to_string(kSwingCalls), status);
     ASSERT_EQ(status, 0);
     const std::vector<Row> rows = parseRows(out);
     const std::vector<JointPose> expected = swingPoses();
@@ -90,7 +89,7 @@ TEST(ActorPlayTool, PlaysOnePassByDefault)
 {
     int status = 0;
     const std::vector<Row> rows =
-        parseRows(runTool(character() + "\"" + fixture("swing.qvm") + "\"", status));
+        parseRows(runTool(character() + "\"" + qvmFixture("swing.qvm") + "\"", status));
     ASSERT_EQ(status, 0);
     ASSERT_EQ(rows.size(), 10u * 4u);  // length 9 + 1 calls
     EXPECT_EQ(rows.back().frame, 10);
@@ -99,11 +98,11 @@ TEST(ActorPlayTool, PlaysOnePassByDefault)
 TEST(ActorPlayTool, FailsOnABadMotionOrBadArguments)
 {
     int status = 0;
-    EXPECT_EQ(parseRows(runTool(character() + "\"" + fixture("stick.qvc") + "\" 3", status)).size(), 0u);
+    EXPECT_EQ(parseRows(runTool(character() + "\"" + qvmFixture("stick.qvc") + "\" 3", status)).size(), 0u);
     EXPECT_EQ(status, 1);
     runTool(character(), status);
     EXPECT_EQ(status, 2);
-    runTool(character() + "\"" + fixture("swing.qvm") + "\" many", status);
+    runTool(character() + "\"" + qvmFixture("swing.qvm") + "\" many", status);
     EXPECT_EQ(status, 2);
 }
 

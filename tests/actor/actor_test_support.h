@@ -49,4 +49,10 @@ inline std::string actorFixture(const std::string& name)
     return std::string(QV_FIXTURE_DIR) + "/actor/" + name;
 }
 
+// The stick character and its motions.
+inline std::string qvmFixture(const std::string& name)
+{
+    return std::string(QV_FIXTURE_DIR) + "/qvm/" + name;
+}
+
 #endif

@@ -424,7 +424,13 @@ TEST(IndexFaceSet, UpdateRecomputesOnlyTheFacesAroundMovedVertices) {
     mesh.moveVertex(0, qv_Vector(0, 0, 3));
     mesh.updateFaceNormals();
     expectNear(mesh.getFaceNormal(far), qv_Vector(7, 7, 7));
-    EXPECT_GT(mesh.getFaceNormal(0).x * mesh.getFaceNormal(0).x, 0.0);
+    // The faces at the moved vertex are as a mesh built with it there has them.
+    Grid moved = grid;
+    moved.points[0] = qv_Vector(0, 0, 3);
+    qv_IndexFaceSet fresh;
+    ASSERT_TRUE(fresh.buildMesh(moved.points, moved.polygons, nullptr, 0));
+    fresh.updateFaceNormals();
+    for (int f : {0, 1}) expectNear(mesh.getFaceNormal(f), fresh.getFaceNormal(f));
 }
 
 TEST(IndexFaceSet, UpdateNormalsComputesFaceNormalsFirst) {
@@ -460,7 +466,11 @@ TEST(IndexFaceSet, AnimationWithoutSkeletonMovesEveryVertexToTheOrigin) {
     mesh.applyAnimationTime(0.0);
     expectNear(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2));
 
+    // No motion to take: the animation stays as it was.
     mesh.setBVHMotion(nullptr);
+    mesh.applyAnimationTime(0.0);
+    expectNear(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2));
+    expectNear(mesh.getVertexPosition(2), qv_Vector(0, 0, 0), 0.0);
 }
 
 TEST(IndexFaceSet, FormatsWithoutReaderFailAndLeaveTheMesh) {

@@ -3,6 +3,7 @@
 #include "shape/texture.h"
 
 #include "capture.h"
+#include "mqo_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/mqo/" + name; }
 
 std::string fileText(const std::string& path)
 {
@@ -48,18 +47,6 @@ std::vector<int> faceVertices(const qv_IndexFaceSet& mesh, int face)
     return out;
 }
 
-void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.x, x);
-    EXPECT_DOUBLE_EQ(v.y, y);
-    EXPECT_DOUBLE_EQ(v.z, z);
-}
-
-void expectCoord(const qv_UVCoord& c, float u, float v)
-{
-    EXPECT_FLOAT_EQ(c.x, u);
-    EXPECT_FLOAT_EQ(c.y, v);
-}
 
 void expectColor(const qv_Color& c, double r, double g, double b, double a)
 {
@@ -182,7 +169,7 @@ TEST(MQOParser, MaterialFilterOnTheCubeFixture)
 {
     for (int filter : {-1, 0, 1}) {
         qv_IndexFaceSet mesh;
-        ASSERT_TRUE(mesh.loadMetasequoia(fixture("textured-cube.mqo"), "cube", filter, 1, 0, 0));
+        ASSERT_TRUE(mesh.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", filter, 1, 0, 0));
         EXPECT_EQ(mesh.getFaceCount(), filter < 0 ? 12 : 6) << filter;
         if (filter < 0) continue;
         for (int f = 0; f < mesh.getFaceCount(); ++f) EXPECT_EQ(mesh.getFaceMaterial(f), filter);
@@ -217,7 +204,7 @@ TEST(MQOParser, VertexCountMismatchFailsAtTheClosingBrace)
 {
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(readMesh(mesh, model(TRIANGLE_VERTICES + "face 1 {\n3 V(0 1 2)\n}\n")));
-    EXPECT_FALSE(mesh.loadMetasequoia(fixture("vertex-count-mismatch.mqo"), "box", 1, 1, 0));
+    EXPECT_FALSE(mesh.loadMetasequoia(mqoFixture("vertex-count-mismatch.mqo"), "box", 1, 1, 0));
     EXPECT_EQ(mesh.getVertexCount(), 3);  // the previous mesh stays
 
     // The check is made when the chunk closes, before any face is read.
@@ -229,21 +216,21 @@ TEST(MQOParser, VertexCountMismatchFailsAtTheClosingBrace)
 TEST(MQOParser, ObjectNamesCompareUpToTheFirstSeparator)
 {
     qv_IndexFaceSet mesh;
-    ASSERT_TRUE(mesh.loadMetasequoia(fixture("two-word-object-name.mqo"), "left", 1, 1, 0));
+    ASSERT_TRUE(mesh.loadMetasequoia(mqoFixture("two-word-object-name.mqo"), "left", 1, 1, 0));
     EXPECT_EQ(mesh.getVertexCount(), 3);
 
     qv_IndexFaceSet other;
-    EXPECT_TRUE(other.loadMetasequoia(fixture("two-word-object-name.mqo"), "left arm", 1, 1, 0));
+    EXPECT_TRUE(other.loadMetasequoia(mqoFixture("two-word-object-name.mqo"), "left arm", 1, 1, 0));
     EXPECT_EQ(other.getFaceCount(), 0);  // never selected: nothing built
 }
 
 TEST(MQOParser, MissingObjectKeepsTheMeshButLoadsThePalette)
 {
     qv_IndexFaceSet mesh;
-    ASSERT_TRUE(mesh.loadMetasequoia(fixture("textured-cube.mqo"), "cube", 1, 1, 0));
+    ASSERT_TRUE(mesh.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", 1, 1, 0));
     ASSERT_EQ(mesh.getFaceCount(), 12);
     mesh.clearMaterials();
-    ASSERT_TRUE(mesh.loadMetasequoia(fixture("textured-cube.mqo"), "no such object", 1, 1, 0));
+    ASSERT_TRUE(mesh.loadMetasequoia(mqoFixture("textured-cube.mqo"), "no such object", 1, 1, 0));
     EXPECT_EQ(mesh.getFaceCount(), 12);
     EXPECT_EQ(mesh.getVertexCount(), 24);
     EXPECT_EQ(mesh.getMaterialCount(), 2);
@@ -252,7 +239,7 @@ TEST(MQOParser, MissingObjectKeepsTheMeshButLoadsThePalette)
 
 TEST(MQOParser, HeaderIsCheckedForFilesOnly)
 {
-    const std::string path = fixture("header-version-1.1.mqo");
+    const std::string path = mqoFixture("header-version-1.1.mqo");
     qv_IndexFaceSet mesh;
     EXPECT_FALSE(mesh.loadMetasequoia(path, "tri", 1, 1, 0));
     EXPECT_EQ(mesh.getFaceCount(), 0);
@@ -404,7 +391,7 @@ TEST(MQOParser, MaterialLineWithOnlyADiffuseFactor)
 TEST(MQOParser, MaterialsOfTheCubeFixture)
 {
     qv_IndexFaceSet mesh;
-    ASSERT_TRUE(mesh.loadMetasequoia(fixture("textured-cube.mqo"), "cube", 1, 1, 0));
+    ASSERT_TRUE(mesh.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", 1, 1, 0));
     ASSERT_EQ(mesh.getMaterialCount(), 2);
     const qv_Material& skin = mesh.getMaterialAt(0);
     expectColor(skin.getAmbient(), 0.6, 0.48, 0.36, 1);
@@ -481,7 +468,7 @@ TEST(MQOParser, SeamSplittingMakesEveryVertexAndCoordinatePairDistinct)
 {
     qv_Image image(64, 64);  // storage equals the picture: coordinates are stored unscaled
     qv_IFSTexture shape(&image);
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
     const qv_IndexFaceSet& mesh = *shape.getMesh();
     // Each face has its own part of the picture, apart from the others: four vertices per face.
     ASSERT_EQ(mesh.getVertexCount(), 24);
@@ -537,7 +524,7 @@ TEST(MQOParser, WithoutSeamSplittingVertexNumbersStay)
 {
     qv_Image image(64, 64);
     qv_IFSTexture shape(&image);
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, false));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, false));
     EXPECT_EQ(shape.getMesh()->getVertexCount(), 8);
     ASSERT_EQ(shape.getVertexCopies().size(), 8u);
     for (const auto& copies : shape.getVertexCopies()) EXPECT_TRUE(copies.empty());
@@ -597,11 +584,11 @@ TEST(MQOParser, ReadWithoutTargetFails)
     qv_MQOParser parser;
     const std::string text = model(TRIANGLE_VERTICES + "face 1 {\n3 V(0 1 2)\n}\n");
     EXPECT_FALSE(parser.readBuffer(text.c_str(), "obj", -1, 1));
-    EXPECT_FALSE(parser.readFile(fixture("textured-cube.mqo"), "cube", -1, 1));
+    EXPECT_FALSE(parser.readFile(mqoFixture("textured-cube.mqo"), "cube", -1, 1));
     qv_IndexFaceSet mesh;
     parser.setMeshTarget(&mesh);
     EXPECT_FALSE(parser.readBuffer(static_cast<const char*>(nullptr), "obj", -1, 1));
-    EXPECT_FALSE(parser.readFile(fixture("no-such-file.mqo"), "cube", -1, 1));
+    EXPECT_FALSE(parser.readFile(mqoFixture("no-such-file.mqo"), "cube", -1, 1));
     EXPECT_TRUE(parser.readBuffer(text.c_str(), "obj", -1, 1));
     EXPECT_EQ(mesh.getFaceCount(), 1);
 }

@@ -178,21 +178,30 @@ TEST(Primitives, DiscAndSphereResizeFromTheirCurrentRadius) {
 
 // A zero radius can be neither divided by nor read back, so it is refused.
 TEST(Primitives, ZeroRadiusResizesAreRefused) {
+    struct Case {
+        const char* name;
+        bool (qv_IndexFaceSet::*build)(int, double);
+        bool (qv_IndexFaceSet::*resize)(double);
+    };
+    const Case cases[] = {{"disc", &qv_IndexFaceSet::buildDisc, &qv_IndexFaceSet::resizeDisc},
+                          {"sphere", &qv_IndexFaceSet::buildSphere, &qv_IndexFaceSet::resizeSphere}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv_IndexFaceSet mesh;
+        // Built with radius 0, it cannot be resized from there.
+        ASSERT_TRUE((mesh.*c.build)(1, 0.0));
+        EXPECT_FALSE((mesh.*c.resize)(2.0));
+        expectAllFinite(mesh);
+        // Built with radius 1, it cannot be resized to 0; nothing moves.
+        ASSERT_TRUE((mesh.*c.build)(1, 1.0));
+        const qv_Vector rim = mesh.getVertexPosition(1);
+        EXPECT_FALSE((mesh.*c.resize)(0.0));
+        expectNear(mesh.getVertexPosition(1), rim);
+        EXPECT_TRUE(mesh.getMovedVertexList().empty());
+    }
     qv_IndexFaceSet disc;
-    ASSERT_TRUE(disc.buildDisc(1, 0.0));
-    EXPECT_FALSE(disc.resizeDisc(2.0));
-    expectAllFinite(disc);
     ASSERT_TRUE(disc.buildDisc(1, 1.0));
-    EXPECT_FALSE(disc.resizeDisc(0.0));
     expectNear(disc.getVertexPosition(1), qv_Vector(1, 0, 0));
-
-    qv_IndexFaceSet sphere;
-    ASSERT_TRUE(sphere.buildSphere(1, 0.0));
-    EXPECT_FALSE(sphere.resizeSphere(2.0));
-    expectAllFinite(sphere);
-    ASSERT_TRUE(sphere.buildSphere(1, 1.0));
-    EXPECT_FALSE(sphere.resizeSphere(0.0));
-    EXPECT_TRUE(sphere.getMovedVertexList().empty());
 
     qv_IndexFaceSet empty;
     EXPECT_FALSE(empty.resizeDisc(1.0));

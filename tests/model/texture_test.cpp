@@ -2,6 +2,7 @@
 #include "shape/texture.h"
 
 #include "capture.h"
+#include "mqo_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,9 @@
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/mqo/" + name; }
-
 std::string report(const char* cls, const char* function, int code, const char* message)
 {
     return std::string(cls) + "::" + function + " -- ErrorCode " + std::to_string(code) + "\n" + message;
-}
-
-void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.x, x);
-    EXPECT_DOUBLE_EQ(v.y, y);
-    EXPECT_DOUBLE_EQ(v.z, z);
-}
-
-void expectCoord(const qv_UVCoord& c, float u, float v)
-{
-    EXPECT_FLOAT_EQ(c.x, u);
-    EXPECT_FLOAT_EQ(c.y, v);
 }
 
 // ---- the common base ----
@@ -92,6 +78,9 @@ TEST(Texture, ImagePassthroughs)
 
     qv_Image image(100, 30);
     shape.setImage(&image);
+    // Neither call was kept for a later image.
+    EXPECT_EQ(shape.getTextureName(), 0u);
+    EXPECT_EQ(image.getRed(0, 0), 0);
     EXPECT_EQ(shape.getImageWidth(), 100);
     EXPECT_EQ(shape.getImageHeight(), 30);
     EXPECT_EQ(shape.getStorageWidth(), 128);
@@ -113,7 +102,7 @@ TEST(Texture, LoadingUsesTheOwnImage)
 {
     qv_Image shared(4, 4);
     qv_RectTexture shape(&shared);
-    EXPECT_FALSE(shape.loadPNG(fixture("no-such-image.png")));
+    EXPECT_FALSE(shape.loadPNG(mqoFixture("no-such-image.png")));
     EXPECT_NE(shape.getImage(), nullptr);
     EXPECT_NE(shape.getImage(), &shared);
     EXPECT_EQ(shape.getImageWidth(), 0);
@@ -313,7 +302,7 @@ TEST(MeshTexture, ConvertToMesh)
 TEST(MeshTexture, LoadMetasequoia)
 {
     qv_MeshTexture shape;
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", true));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", true));
     ASSERT_EQ(shape.getTriNum(), 12);
     // The first face of the file: V(2 3 1 0), exchanged to (1 3 2 0); its first triangle
     // runs over file vertices 1, 3, 2 with picture coordinates (0.05, 0.1), (0.2, 0.1), (0.2, 0.4).
@@ -323,7 +312,7 @@ TEST(MeshTexture, LoadMetasequoia)
     expectCoord(shape.getTextureCoord(0, 0), 0.05f, 0.1f);
     expectCoord(shape.getTextureCoord(0, 1), 0.2f, 0.1f);
     expectCoord(shape.getTextureCoord(0, 2), 0.2f, 0.4f);
-    EXPECT_FALSE(shape.loadMetasequoia(fixture("vertex-count-mismatch.mqo"), "box", true));
+    EXPECT_FALSE(shape.loadMetasequoia(mqoFixture("vertex-count-mismatch.mqo"), "box", true));
     EXPECT_EQ(shape.getTriNum(), 12);
 }
 
@@ -385,7 +374,7 @@ TEST(IFSTexture, LoadGivesEveryVertexACoordinateAndConnectsSeamNormals)
 {
     qv_Image image(64, 64);
     qv_IFSTexture shape(&image);
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
     const qv_IndexFaceSet& mesh = *shape.getMesh();
     ASSERT_EQ(shape.getTextureCoordArray().size(), static_cast<std::size_t>(mesh.getVertexCount()));
     // Every corner of the cube is shaded as one vertex: the normal points along the diagonal.
@@ -401,7 +390,7 @@ TEST(IFSTexture, LoadGivesEveryVertexACoordinateAndConnectsSeamNormals)
     // Without connecting, a seam copy keeps the normal of its own face.
     qv_IFSTexture plain(&image);
     plain.setConnectNormals(false);
-    ASSERT_TRUE(plain.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
+    ASSERT_TRUE(plain.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
     const int copy = plain.getVertexCopies()[0][0];
     const qv_Vector n = plain.getMesh()->getVertexNormal(copy);
     EXPECT_NEAR(n.length(), 1.0, 1e-6);
@@ -412,7 +401,7 @@ TEST(IFSTexture, MovingAVertexMovesItsSeamCopies)
 {
     qv_Image image(64, 64);
     qv_IFSTexture shape(&image);
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
     const auto copies = shape.getVertexCopies()[3];
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(shape.moveVertex(4, 5.0, 6.0, 7.0, 1));  // order 1: vertex 3
@@ -432,10 +421,10 @@ TEST(IFSTexture, FailedOrEmptyLoadsKeepTheTextureData)
 {
     qv_Image image(64, 64);
     qv_IFSTexture shape(&image);
-    ASSERT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "cube", -1, true));
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
     const auto coords = shape.getTextureCoordArray();
-    EXPECT_FALSE(shape.loadMetasequoia(fixture("vertex-count-mismatch.mqo"), "box", -1, true));
-    EXPECT_TRUE(shape.loadMetasequoia(fixture("textured-cube.mqo"), "missing", -1, true));
+    EXPECT_FALSE(shape.loadMetasequoia(mqoFixture("vertex-count-mismatch.mqo"), "box", -1, true));
+    EXPECT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "missing", -1, true));
     EXPECT_EQ(shape.getMesh()->getVertexCount(), 24);
     EXPECT_EQ(shape.getVertexCopies().size(), 8u);
     ASSERT_EQ(shape.getTextureCoordArray().size(), coords.size());
@@ -445,7 +434,7 @@ TEST(IFSTexture, FailedOrEmptyLoadsKeepTheTextureData)
 TEST(IFSTexture, LoadDirectXIsNotAvailable)
 {
     qv_IFSTexture shape;
-    EXPECT_FALSE(shape.loadDirectX(fixture("textured-cube.mqo"), "cube", -1));
+    EXPECT_FALSE(shape.loadDirectX(mqoFixture("textured-cube.mqo"), "cube", -1));
 }
 
 }  // namespace
