@@ -156,7 +156,7 @@ qv_Vector MotionTrack::interpolatePosition(const qv_Vector& a, const qv_Vector& 
     case INTERP_LINEAR:
         return (1.0 - t) * a + t * b;
     case INTERP_SMOOTH: {
-        const double angle = t * 3.141592653589793 * 0.5;
+        const double angle = t * QV_PI * 0.5;
         const double c = std::cos(angle);
         const double s = std::sin(angle);
         return (c * c) * a + (s * s) * b;

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// Pi, for angles in radians.
+constexpr double QV_PI = 3.141592653589793;
+
 // Heading, pitch and bank in radians. The rotation of (h, p, b) is Ry(-h)·Rx(p)·Rz(-b):
 // at (0, 0, 0) an object faces (0, 0, -1) with up (0, 1, 0); positive heading turns the
 // facing towards +x, positive pitch raises it towards +y, positive bank tilts up towards +x.

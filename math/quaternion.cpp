@@ -1,5 +1,6 @@
 #include "math/quaternion.h"
 
+#include "math/angle.h"
 #include "render/output.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const double kHalfPi = 3.141592653589793 / 2.0;
+const double kHalfPi = QV_PI / 2.0;
 
 bool withinTolerance(double d) { return d > -QV_QUATERNION_TOLERANCE && d < QV_QUATERNION_TOLERANCE; }
 

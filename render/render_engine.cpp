@@ -3,6 +3,7 @@
 // Sections: construction and settings; GL state and projection; transforms; one frame
 // (lights, fog, model lists); picking; coordinate conversions; read-back.
 
+#include "math/angle.h"
 #include "render/pick_result.h"
 #include "render/plane.h"
 #include "render/shape_drawer.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double DEGREES_PER_RADIAN = 180.0 / PI;
+constexpr double DEGREES_PER_RADIAN = 180.0 / QV_PI;
 constexpr double UNPROJECT_TOLERANCE = 1e-8;
 constexpr int MAX_LIGHTS = 8;
 

@@ -1,10 +1,10 @@
 #include "scene/light.h"
 
+#include "math/angle.h"
 #include "scene/model.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kSmallest = 1e-8;  // values below it count as 0
 
 double floorToZero(double v)
@@ -64,7 +64,7 @@ void qv_Light::setSpotExponent(double e)
 
 void qv_Light::setSpotCutOff(double angle)
 {
-    spotCutOff = angle > kPi / 2.0 ? kSmallest : floorToZero(angle);
+    spotCutOff = angle > QV_PI / 2.0 ? kSmallest : floorToZero(angle);
 }
 
 bool qv_Light::getGLPosition(const qv_Model& carrier, qv_HVector& position) const
@@ -88,7 +88,7 @@ bool qv_Light::getGLCutOff(double& degrees) const
 {
     switch (lightType) {
     case QV_LIGHT_POINT: degrees = 180.0; return true;
-    case QV_LIGHT_SPOT: degrees = spotCutOff * 180.0 / kPi; return true;
+    case QV_LIGHT_SPOT: degrees = spotCutOff * 180.0 / QV_PI; return true;
     default: return false;
     }
 }

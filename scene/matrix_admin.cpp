@@ -1,5 +1,6 @@
 #include "scene/matrix_admin.h"
 
+#include "math/angle.h"
 #include "render/output.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kZeroScale = 1e-8;       // smallest accepted absolute scale factor
 constexpr double kParallel = 0.99999999;  // |cos| above which an up vector is parallel to vec
 constexpr double kNearZero = 1e-8;        // near-vertical and bank tests of the angle code
@@ -117,7 +117,7 @@ qv_Angle qv_MatrixAdmin::anglesFromVectors(const qv_Vector& v, const qv_Vector& 
         if (std::fabs(w.x) < kNearZero) {
             a.b = 0.0;
         } else {
-            a.b = w.x > 0.0 ? kPi / 2.0 : -kPi / 2.0;
+            a.b = w.x > 0.0 ? QV_PI / 2.0 : -QV_PI / 2.0;
         }
     } else {
         a.b = std::atan2(w.x, w.y);
@@ -161,7 +161,7 @@ bool qv_MatrixAdmin::VectorToHeadPitch(qv_Angle& a, const qv_Vector& v)
         if (std::fabs(n.x) < kNearZero) {
             a.h = 0.0;
         } else {
-            a.h = n.x > 0.0 ? kPi / 2.0 : -kPi / 2.0;
+            a.h = n.x > 0.0 ? QV_PI / 2.0 : -QV_PI / 2.0;
         }
     } else {
         a.h = std::atan2(n.x, -n.z);

@@ -1,12 +1,7 @@
 #include "scene/projection.h"
 
+#include "math/angle.h"
 #include "render/output.h"
-
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-}  // namespace
 
 qv_Perspective::qv_Perspective(double f, double n, double fa)
     : qv_Projection(QV_PROJECTION_PERSPECTIVE, QV_PERSPECTIVE)
@@ -29,7 +24,7 @@ qv_Perspective& qv_Perspective::operator=(const qv_Perspective& other)
 
 bool qv_Perspective::setFovy(double f)
 {
-    if (!(f > 0.0 && f <= kPi)) {
+    if (!(f > 0.0 && f <= QV_PI)) {
         reportError("qv_Perspective", "setFovy", 1, "Fovy Angle Error.");
         return false;
     }

@@ -7,11 +7,11 @@
 #include <limits>
 #include <new>
 
+#include "math/angle.h"
 #include "shape/index_face_set.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 using Polygons = qv_ParserData::PolygonList;
 
@@ -20,7 +20,7 @@ bool fitsCount(std::int64_t n) { return n > 0 && n <= std::numeric_limits<std::i
 
 // Vertex k of a ring of m at radius r in the x-y plane at height z.
 qv_Vector ringPoint(int k, int m, double r, double z) {
-    const double theta = 2.0 * kPi * k / m;
+    const double theta = 2.0 * QV_PI * k / m;
     return qv_Vector(r * std::cos(theta), r * std::sin(theta), z);
 }
 
@@ -189,11 +189,11 @@ bool qv_IndexFaceSet::buildSphere(int divisions, double radius) {
         points.reserve(static_cast<std::size_t>(2 + rings * m));
         points.emplace_back(0.0, radius, 0.0);
         for (int i = 0; i < rings; ++i) {
-            const double theta = kPi * (i + 1) / (2.0 * divisions);
+            const double theta = QV_PI * (i + 1) / (2.0 * divisions);
             const double ringRadius = radius * std::sin(theta);
             const double y = radius * std::cos(theta);
             for (int k = 0; k < m; ++k) {
-                const double phi = 2.0 * kPi * k / m;
+                const double phi = 2.0 * QV_PI * k / m;
                 points.emplace_back(ringRadius * std::cos(phi), y, ringRadius * std::sin(phi));
             }
         }
