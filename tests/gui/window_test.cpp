@@ -375,6 +375,23 @@ protected:
     Square square{10.0};
 };
 
+TEST_F(WindowForwarding, DrawsTheBoundSceneIntoTheWindow)
+{
+    ShownWindow f(200, 150, 0, 0, 200, 150);
+    ASSERT_TRUE(f.shown);
+    scene.setBackgroundColor(0.0, 0.0, 1.0);
+    f.window->bindScene(&scene);
+    f.window->drawFrame(true);
+    pump(50);
+    qv_Image image;
+    ASSERT_TRUE(f.window->snapshot(&image, QV_SNAP_FRONT_BUFFER));
+    // No lights: the square shows its material's ambient red in the middle, the
+    // background is blue around it.
+    EXPECT_TRUE(nearColor(imagePixel(image, 100, 75), {255, 0, 0}));
+    EXPECT_TRUE(nearColor(imagePixel(image, 5, 5), {0, 0, 255}));
+    f.window->bindScene(nullptr);
+}
+
 TEST_F(WindowForwarding, ConversionsGoToTheEngineWithTheWindowsContext)
 {
     ShownWindow f(200, 150, 0, 0, 200, 150);
