@@ -26,16 +26,7 @@ protected:
     void TearDown() override { f.pointToScreen(1000, 740); }
 
     // Pointer over the top-level window beside the render window.
-    bool pointBeside()
-    {
-        const std::string command = "mousemove --window " + std::to_string(fl_xid(f.top.get())) + " 250 180";
-        if (xdotool(command) != 0) return false;
-        const int rootX = f.top->x() + 250;
-        const int rootY = f.top->y() + 180;
-        const bool seen = pumpUntil([&] { return Fl::event_x_root() == rootX && Fl::event_y_root() == rootY; });
-        pump(30);
-        return seen;
-    }
+    bool pointBeside() { return pointAt(f.top.get(), 250, 180); }
 
     ShownWindow f{300, 200, 0, 0, 200, 150};
 };
@@ -212,24 +203,6 @@ TEST_F(WindowInput, LastKeyIsTakenOnlyWhileThePointerIsInside)
     pump(150);
     EXPECT_EQ(Fl::event_key(), 'b');
     EXPECT_EQ(f.window->getLastKey(), 0x52);
-}
-
-// Moves the pointer to (x, y) of a window and waits until FLTK has seen it there.
-bool pointAt(Fl_Window* window, int x, int y)
-{
-    if (xdotool("mousemove --window " + std::to_string(fl_xid(window)) + " " + std::to_string(x) + " " +
-                std::to_string(y)) != 0) {
-        return false;
-    }
-    int rootX = x;
-    int rootY = y;
-    for (Fl_Window* w = window; w; w = w->window()) {
-        rootX += w->x();
-        rootY += w->y();
-    }
-    const bool seen = pumpUntil([&] { return Fl::event_x_root() == rootX && Fl::event_y_root() == rootY; });
-    pump(30);
-    return seen;
 }
 
 TEST(WindowInputPlacement, TheInsideTestUsesTheStoredRectangleInTheTopLevelWindow)

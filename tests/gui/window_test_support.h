@@ -94,6 +94,24 @@ private:
 
 // A top-level window of topW x topH holding one render window at (x, y, w, h), shown and
 // drawn once. The top-level window owns the render window.
+// Moves the pointer to (x, y) of a window and waits until FLTK has seen it there.
+inline bool pointAt(Fl_Window* window, int x, int y)
+{
+    if (xdotool("mousemove --window " + std::to_string(fl_xid(window)) + " " + std::to_string(x) + " " +
+                std::to_string(y)) != 0) {
+        return false;
+    }
+    int rootX = x;
+    int rootY = y;
+    for (Fl_Window* w = window; w; w = w->window()) {
+        rootX += w->x();
+        rootY += w->y();
+    }
+    const bool seen = pumpUntil([&] { return Fl::event_x_root() == rootX && Fl::event_y_root() == rootY; });
+    pump(30);
+    return seen;
+}
+
 class ShownWindow {
 public:
     ShownWindow(int topW, int topH, int x, int y, int w, int h, bool show = true)
@@ -116,17 +134,7 @@ public:
     ShownWindow& operator=(const ShownWindow&) = delete;
 
     // Moves the pointer to (x, y) of the render window and waits until FLTK has seen it.
-    bool pointTo(int x, int y)
-    {
-        const std::string command = "mousemove --window " + std::to_string(fl_xid(window)) + " " +
-                                    std::to_string(x) + " " + std::to_string(y);
-        if (xdotool(command) != 0) return false;
-        const int rootX = top->x() + window->x() + x;
-        const int rootY = top->y() + window->y() + y;
-        const bool seen = pumpUntil([&] { return Fl::event_x_root() == rootX && Fl::event_y_root() == rootY; });
-        pump(30);
-        return seen;
-    }
+    bool pointTo(int x, int y) { return pointAt(window, x, y); }
     // Moves the pointer to (x, y) of the screen and waits until FLTK has seen it leave.
     void pointToScreen(int x, int y)
     {
