@@ -52,6 +52,10 @@ int decodePNG(PngRead& r, qv_Image& image)
     if (setjmp(png_jmpbuf(r.png))) return QV_IMAGE_BAD_FORMAT;
 
     png_set_read_fn(r.png, &r.source, readFromMemory);
+    // Only the image chunks are read; every other chunk is skipped unread. libpng would
+    // allocate the declared length of a text or suggested-palette chunk before finding
+    // its data missing, and a hostile file declares gigabytes.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
