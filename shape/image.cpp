@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Smallest power of two that is at least n and at least 64; the doubling stops after the
@@ -241,13 +243,12 @@ bool qv_readFileBytes(const std::string& fileName, std::vector<unsigned char>& b
     if (!file) return false;
     bool ok = true;
     try {
-        // The file size sizes the buffer once (growing it chunk by chunk copies a large model
-        // several times); reading still stops at the real end.
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            const long size = std::ftell(file);
-            if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-            std::rewind(file);
-        }
+        // A regular file's size sizes the buffer once (growing it chunk by chunk copies a
+        // large model several times); reading still stops at the real end. Other files
+        // (a directory gives a huge "size") are read as they come.
+        struct stat info {};
+        if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
         unsigned char chunk[16384];
         std::size_t got;
         while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
