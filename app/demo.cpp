@@ -1,11 +1,11 @@
 #include "app/demo.h"
 
-#include "actor/actor.h"
-#include "render/output.h"
-#include "scene/light.h"
-#include "scene/model.h"
-#include "scene/preset_material.h"
-#include "scene/scene.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/base/output.h"
+#include "qvtoolkit/scene/light.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/preset_material.h"
+#include "qvtoolkit/scene/scene.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #ifndef QV_APP_DEMO_H
 #define QV_APP_DEMO_H
 
-#include "render/window.h"
+#include "qvtoolkit/gui/window.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #ifndef QV_APP_FRAME_CONTROLLER_H
 #define QV_APP_FRAME_CONTROLLER_H
 
-#include "platform/clock.h"
+#include "qvtoolkit/base/clock.h"
 
 #include <cstdint>
 

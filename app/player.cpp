@@ -2,8 +2,8 @@
 
 #include "app/demo.h"
 #include "app/frame_controller.h"
-#include "platform/clock.h"
-#include "render/gui_output_sinks.h"
+#include "qvtoolkit/base/clock.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,50 +1,71 @@
-# Layer targets. Each layer is a static library with the alias qv::<name minus qv_>,
-# includes resolved from the source root ("math/vector.h"), and public links to the
-# layers below it only.
+# The layers of the toolkit (see the layer graph in the top CMakeLists.txt).
+#
+# qv_layer(<target> FOLDERS <folder>... [LINKS <layer>...] [SYSTEM <prefix>...])
+#   A static library (alias qv::<name without qv_>) over the folders qvtoolkit/<folder>.
+#   A folder with its own CMakeLists.txt adds its sources itself; any other folder
+#   contributes every .cpp below it. Headers are included as "qvtoolkit/<folder>/...":
+#   from the source root in the build, from include/ once installed.
+# qv_finish_layers()
+#   After the last qv_layer: adds the folders and writes the include rules
+#   (qv_layer_rules.txt) that the layer check reads.
+#
+# Headers under a detail/ folder are internal: not installed, not in the umbrella header,
+# and never included by a public header or a program on the toolkit.
 
 set(QV_LAYERS "" CACHE INTERNAL "")
+define_property(GLOBAL PROPERTY QV_LAYER_RULES BRIEF_DOCS "include rules" FULL_DOCS "per folder")
 
-function(qv_add_layer name)
-  add_library(${name} STATIC)
-  string(REPLACE "qv_" "" short ${name})
-  add_library(qv::${short} ALIAS ${name})
-  target_include_directories(${name} PUBLIC
+function(qv_layer target)
+  cmake_parse_arguments(arg "" "" "FOLDERS;LINKS;SYSTEM" ${ARGN})
+  add_library(${target} STATIC)
+  string(REPLACE "qv_" "" short ${target})
+  add_library(qv::${short} ALIAS ${target})
+  target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:include/qvtoolkit>)
-  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:qv_warnings>)
-  if(ARGN)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    $<INSTALL_INTERFACE:include>)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:qv_warnings>)
+  if(arg_LINKS)
+    target_link_libraries(${target} PUBLIC ${arg_LINKS})
   endif()
-  set(QV_LAYERS ${QV_LAYERS} ${name} CACHE INTERNAL "")
-endfunction()
 
-# Writes "<path relative to the source root> <layer>" for every source of every layer
-# (a header takes the layer of its source file), for the include-direction check.
-function(qv_write_layer_map)
-  set(lines "")
-  foreach(layer ${QV_LAYERS} qv_app)
-    if(NOT TARGET ${layer})
-      continue()
-    endif()
-    get_target_property(dir ${layer} SOURCE_DIR)
-    get_target_property(srcs ${layer} SOURCES)
-    if(NOT srcs)
-      continue()
-    endif()
-    foreach(src ${srcs})
-      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE abs)
-      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
-      cmake_path(REPLACE_EXTENSION rel LAST_ONLY .h OUTPUT_VARIABLE header)
-      string(APPEND lines "${rel} ${layer}\n${header} ${layer}\n")
-    endforeach()
+  # What the layer reaches: the folders and system prefixes of everything it links.
+  set(reach "")
+  set(system ${arg_SYSTEM})
+  foreach(link ${arg_LINKS})
+    list(APPEND reach ${QV_REACH_${link}})
+    list(APPEND system ${QV_SYSTEM_${link}})
   endforeach()
-  file(WRITE ${PROJECT_BINARY_DIR}/qv_layer_map.txt "${lines}")
+  foreach(folder ${arg_FOLDERS})
+    list(APPEND reach ${folder})
+    # A folder sees its layer's earlier folders, never the later ones.
+    string(JOIN " " line ${folder} ${target} ${reach} | ${system})
+    set_property(GLOBAL APPEND PROPERTY QV_LAYER_RULES "${line}")
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  set(QV_REACH_${target} ${reach} CACHE INTERNAL "")
+  set(QV_SYSTEM_${target} ${system} CACHE INTERNAL "")
+  set(QV_FOLDERS_${target} ${arg_FOLDERS} CACHE INTERNAL "")
+  set(QV_LAYERS ${QV_LAYERS} ${target} CACHE INTERNAL "")
 endfunction()
 
-# A layer whose folders have no sources yet still builds, so the targets and their links
-# exist from the start.
-function(qv_fill_empty_layers)
+function(qv_finish_layers)
+  set(all_folders "")
+  set(all_system "")
   foreach(layer ${QV_LAYERS})
+    list(APPEND all_system ${QV_SYSTEM_${layer}})
+    foreach(folder ${QV_FOLDERS_${layer}})
+      list(APPEND all_folders ${folder})
+      set(dir ${PROJECT_SOURCE_DIR}/qvtoolkit/${folder})
+      if(EXISTS ${dir}/CMakeLists.txt)
+        add_subdirectory(${dir} ${PROJECT_BINARY_DIR}/qvtoolkit/${folder})
+      else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        if(sources)
+          target_sources(${layer} PRIVATE ${sources})
+        endif()
+      endif()
+    endforeach()
+    # A layer without sources yet still builds, so its target and links exist.
     get_target_property(srcs ${layer} SOURCES)
     if(NOT srcs)
       set(stub ${PROJECT_BINARY_DIR}/empty_layers/${layer}.cpp)
@@ -52,4 +73,14 @@ function(qv_fill_empty_layers)
       target_sources(${layer} PRIVATE ${stub})
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES all_system)
+  # Programs on the toolkit (app/, tools/) reach every folder, and every system header.
+  foreach(programs app tools)
+    string(JOIN " " line ${programs} programs ${all_folders} | ${all_system})
+    set_property(GLOBAL APPEND PROPERTY QV_LAYER_RULES "${line}")
+  endforeach()
+  get_property(rules GLOBAL PROPERTY QV_LAYER_RULES)
+  string(REPLACE ";" "\n" rules "${rules}")
+  file(WRITE ${PROJECT_BINARY_DIR}/qv_layer_rules.txt "${rules}\n")
+  set(QV_ALL_FOLDERS ${all_folders} CACHE INTERNAL "")
 endfunction()

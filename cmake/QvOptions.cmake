@@ -3,6 +3,9 @@
 # Warnings for our own targets only (system headers stay quiet).
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE -Wall -Wextra)
+if(QV_WERROR)
+  target_compile_options(qv_warnings INTERFACE -Werror)
+endif()
 
 if(QV_SANITIZE)
   set(qv_san_flags -fsanitize=address,undefined,float-cast-overflow

@@ -23,7 +23,7 @@ fi
 
 stage "normal build"
 # Options given explicitly: tools/play.sh configures the same folder without tests.
-cmake -S "$root" -B "$root/build" -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=ON >/dev/null
+cmake -S "$root" -B "$root/build" -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=ON -DQV_WERROR=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
 

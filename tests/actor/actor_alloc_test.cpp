@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "actor/actor.h"
-#include "scene/scene.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/actor/actor_test_support.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The generated demo character, loaded with the calls and paths the program uses.
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "scene/scene.h"
-#include "shape/image.h"
-#include "shape/index_face_set.h"
-#include "shape/texture.h"
+#include "qvtoolkit/scene/scene.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/texture.h"
 #include "tests/actor/actor_test_support.h"
 
 TEST(ActorDemoCharacter, LoadsWithItsJointTree)

@@ -1,4 +1,4 @@
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 
 #include <gtest/gtest.h>
 

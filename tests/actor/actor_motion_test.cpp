@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "actor/actor.h"
-#include "scene/scene.h"
-#include "swing_poses.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/scene/scene.h"
+#include "tests/actor/swing_poses.h"
 #include "tests/actor/actor_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene.h"
-#include "shape/image.h"
-#include "shape/index_face_set.h"
-#include "shape/texture.h"
+#include "qvtoolkit/scene/scene.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/texture.h"
 #include "tests/actor/actor_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "swing_poses.h"
+#include "tests/actor/swing_poses.h"
 #include "tests/actor/actor_test_support.h"
 
 namespace {

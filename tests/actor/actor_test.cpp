@@ -1,10 +1,10 @@
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "scene/scene.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/actor/actor_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "render/output.h"
+#include "qvtoolkit/base/output.h"
 
 // Collects alerts and error output while it lives; error output goes to the error window
 // sink (immediate mode), so the two channels can be told apart.

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "actor/actor.h"
-#include "tests/math/captured_output.h"
+#include "qvtoolkit/actor/actor.h"
+#include "tests/support/captured_stdout.h"
 
 namespace {
 

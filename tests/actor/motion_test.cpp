@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "actor/motion.h"
-#include "math/angle.h"
-#include "math/quaternion.h"
-#include "render/output.h"
-#include "scene/model.h"
-#include "tests/math/captured_output.h"
+#include "qvtoolkit/actor/motion.h"
+#include "qvtoolkit/math/angle.h"
+#include "qvtoolkit/math/quaternion.h"
+#include "qvtoolkit/base/output.h"
+#include "qvtoolkit/scene/model.h"
+#include "tests/support/captured_stdout.h"
 
 namespace {
 

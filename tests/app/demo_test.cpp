@@ -1,11 +1,11 @@
 // The demo inside the program's shell, run in this process with keys given per pass: the
 // same loop as the program (runPlayer), with the keyboard replaced by a script and the
 // clock by fake time, so every pass is one frame and the tests run without waiting.
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 #include "app/player.h"
-#include "scene/light.h"
-#include "scene/model.h"
-#include "scene/scene.h"
+#include "qvtoolkit/scene/light.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/app/scripted_demo.h"
 
 #include <gtest/gtest.h>

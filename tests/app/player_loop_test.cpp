@@ -1,6 +1,6 @@
 #include "app/demo.h"
 #include "app/player.h"
-#include "platform/clock.h"
+#include "qvtoolkit/base/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 //   png_probe colour <file> <x> <y>
 //       "r g b" of one pixel
 // x and y count from the left and the top.
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 
 #include <algorithm>
 #include <cstdio>

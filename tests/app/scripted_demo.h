@@ -4,8 +4,8 @@
 // The program's demo with its keyboard replaced by a script, for tests, benchmarks and the
 // snapshot tool that run the program's own loop (runPlayer) in their process.
 #include "app/demo.h"
-#include "platform/clock.h"
-#include "render/output.h"
+#include "qvtoolkit/base/clock.h"
+#include "qvtoolkit/base/output.h"
 
 #include <FL/Fl_Window.H>
 

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "qvtoolkit/base/clock.h"
 
 #include <gtest/gtest.h>
 

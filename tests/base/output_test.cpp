@@ -1,4 +1,4 @@
-#include "render/output.h"
+#include "qvtoolkit/base/output.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "actor/actor.h"
-#include "math/quaternion.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/math/quaternion.h"
 
 namespace {
 

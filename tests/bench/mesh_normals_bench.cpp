@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "shape/index_face_set.h"
+#include "qvtoolkit/shape/index_face_set.h"
 
 namespace {
 

@@ -14,11 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shape/image.h"
-#include "shape/index_face_set.h"
-#include "shape/mqo_parser.h"
-#include "shape/parser_data.h"
-#include "shape/texture.h"
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/shape/parser_data.h"
+#include "qvtoolkit/shape/texture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // fixed-width material scan and the toolkit's tokenizing reader, which must agree; the joint
 // setup and the motions by their line and marker rules; the textures by qv_Image.
 
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 
 #include <gtest/gtest.h>
 

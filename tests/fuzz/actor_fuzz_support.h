@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "actor/actor.h"
-#include "render/output.h"
-#include "scene/scene.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/base/output.h"
+#include "qvtoolkit/scene/scene.h"
 
 namespace actor_fuzz {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 #include "tests/fuzz/actor_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

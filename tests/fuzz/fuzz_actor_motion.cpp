@@ -3,9 +3,9 @@
 // and a wrap, switches to and from another motion with the character in a scene, and jumps
 // near the motion's end. The character is loaded anew every few motions so that the motion
 // list stays short.
-#include "actor/actor.h"
-#include "actor_fuzz_support.h"
-#include "scene/scene.h"
+#include "qvtoolkit/actor/actor.h"
+#include "tests/fuzz/actor_fuzz_support.h"
+#include "qvtoolkit/scene/scene.h"
 
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "actor/actor.h"
+#include "qvtoolkit/actor/actor.h"
 #include "tests/fuzz/actor_fuzz_support.h"
 
 namespace fs = std::filesystem;

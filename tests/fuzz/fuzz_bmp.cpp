@@ -1,5 +1,5 @@
 // Fuzz target of the BMP reader (qv_Image::loadBMPData).
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 #include "tests/fuzz/image_use.h"
 
 #include <cstdint>

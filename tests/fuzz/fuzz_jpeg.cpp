@@ -1,5 +1,5 @@
 // Fuzz target of the JPEG reader (qv_Image::loadJPEGData).
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 #include "tests/fuzz/image_use.h"
 
 #include <cstdint>

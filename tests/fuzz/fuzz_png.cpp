@@ -1,5 +1,5 @@
 // Fuzz target of the PNG reader (qv_Image::loadPNGData).
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 #include "tests/fuzz/image_use.h"
 
 #include <cstdint>

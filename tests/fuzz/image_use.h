@@ -3,7 +3,7 @@
 
 // What the image fuzz targets do with a read image: walk its storage, address its corners,
 // copy, extract and paste it, and check the states a reader may leave behind.
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 
 #include <cstddef>
 

@@ -2,8 +2,8 @@
 //   qv_make_image_seeds <tests/fuzz/corpus>
 // Our own writers make the files they can; the rest comes from the image builders of the
 // tests, which call the libraries directly.
-#include "shape/image.h"
-#include "tests/model/image_builders.h"
+#include "qvtoolkit/shape/image.h"
+#include "tests/formats/image/image_builders.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "render/gui_output_sinks.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Multi_Browser.H>

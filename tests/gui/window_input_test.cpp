@@ -4,8 +4,8 @@
 
 #include "tests/gui/window_test_support.h"
 
-#include "render/pick_result.h"
-#include "scene/scene.h"
+#include "qvtoolkit/render/pick_result.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/render/scene_builders.h"
 
 #include <ostream>

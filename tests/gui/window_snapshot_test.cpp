@@ -3,7 +3,7 @@
 
 #include "tests/gui/window_test_support.h"
 
-#include "scene/scene.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/render/scene_builders.h"
 
 #include <GL/gl.h>

@@ -4,11 +4,11 @@
 
 #include "tests/gui/window_test_support.h"
 
-#include "render/gui_output_sinks.h"
-#include "render/output.h"
-#include "render/pick_result.h"
-#include "render/plane.h"
-#include "scene/scene.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
+#include "qvtoolkit/base/output.h"
+#include "qvtoolkit/render/pick_result.h"
+#include "qvtoolkit/render/plane.h"
+#include "qvtoolkit/scene/scene.h"
 #include "tests/render/scene_builders.h"
 
 #include <FL/Fl_Group.H>

@@ -7,8 +7,8 @@
 // GoogleTest before the X11 headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "render/window.h"
+#include "qvtoolkit/base/clock.h"
+#include "qvtoolkit/gui/window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,6 +1,6 @@
-#include "math/matrix.h"
+#include "qvtoolkit/math/matrix.h"
 
-#include "captured_output.h"
+#include "tests/support/captured_stdout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "math/quaternion.h"
+#include "qvtoolkit/math/quaternion.h"
 
-#include "captured_output.h"
+#include "tests/support/captured_stdout.h"
 
 #include <gtest/gtest.h>
 

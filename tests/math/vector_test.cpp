@@ -1,6 +1,6 @@
-#include "math/vector.h"
+#include "qvtoolkit/math/vector.h"
 
-#include "captured_output.h"
+#include "tests/support/captured_stdout.h"
 
 #include <gtest/gtest.h>
 

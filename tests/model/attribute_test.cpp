@@ -1,6 +1,6 @@
-#include "shape/attribute.h"
+#include "qvtoolkit/shape/attribute.h"
 
-#include "capture.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

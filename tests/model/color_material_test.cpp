@@ -1,7 +1,7 @@
-#include "scene/color.h"
-#include "scene/material.h"
+#include "qvtoolkit/shape/color.h"
+#include "qvtoolkit/shape/material.h"
 
-#include "capture.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 
 #include <gtest/gtest.h>
 

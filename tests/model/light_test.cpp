@@ -1,6 +1,6 @@
-#include "scene/light.h"
+#include "qvtoolkit/scene/light.h"
 
-#include "scene/model.h"
+#include "qvtoolkit/scene/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "scene/matrix_admin.h"
+#include "qvtoolkit/scene/matrix_admin.h"
 
-#include "math/quaternion.h"
-#include "capture.h"
+#include "qvtoolkit/math/quaternion.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "scene/model.h"
+#include "qvtoolkit/scene/model.h"
 
-#include "scene/tree.h"
-#include "shape/shape.h"
-#include "capture.h"
+#include "qvtoolkit/scene/tree.h"
+#include "qvtoolkit/shape/shape.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "scene/palette.h"
-#include "scene/preset_material.h"
+#include "qvtoolkit/shape/palette.h"
+#include "qvtoolkit/shape/preset_material.h"
 
-#include "capture.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shape/point.h"
+#include "qvtoolkit/shape/point.h"
 
 #include <gtest/gtest.h>
 

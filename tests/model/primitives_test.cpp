@@ -1,4 +1,4 @@
-#include "shape/index_face_set.h"
+#include "qvtoolkit/shape/index_face_set.h"
 
 #include <gtest/gtest.h>
 

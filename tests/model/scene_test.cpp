@@ -1,8 +1,8 @@
-#include "scene/scene.h"
+#include "qvtoolkit/scene/scene.h"
 
-#include "capture.h"
-#include "scene/id_pool.h"
-#include "scene/light.h"
+#include "tests/support/captured_output.h"
+#include "qvtoolkit/scene/id_pool.h"
+#include "qvtoolkit/scene/light.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shape/parser_data.h"
-#include "shape/shape.h"
+#include "qvtoolkit/shape/parser_data.h"
+#include "qvtoolkit/shape/shape.h"
 
-#include "capture.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shape/index_face_set.h"
-#include "shape/texture.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/texture.h"
 
-#include "capture.h"
-#include "mqo_checks.h"
+#include "tests/support/captured_output.h"
+#include "tests/formats/mqo/mqo_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scene/tree.h"
+#include "qvtoolkit/scene/tree.h"
 
-#include "capture.h"
+#include "tests/support/captured_output.h"
 
 #include <gtest/gtest.h>
 

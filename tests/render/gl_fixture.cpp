@@ -1,4 +1,4 @@
-#include "gl_fixture.h"
+#include "tests/render/gl_fixture.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

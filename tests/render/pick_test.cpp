@@ -1,10 +1,10 @@
-#include "render/pick_result.h"
-#include "render/render_engine.h"
+#include "qvtoolkit/render/pick_result.h"
+#include "qvtoolkit/render/render_engine.h"
 
-#include "gl_fixture.h"
-#include "scene_builders.h"
+#include "tests/render/gl_fixture.h"
+#include "tests/render/scene_builders.h"
 
-#include "scene/scene.h"
+#include "qvtoolkit/scene/scene.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "render/plane.h"
+#include "qvtoolkit/render/plane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "render/render_engine.h"
+#include "qvtoolkit/render/render_engine.h"
 
-#include "gl_fixture.h"
-#include "scene_builders.h"
+#include "tests/render/gl_fixture.h"
+#include "tests/render/scene_builders.h"
 
-#include "render/plane.h"
-#include "scene/light.h"
-#include "scene/model.h"
-#include "scene/projection.h"
-#include "scene/scene.h"
-#include "shape/texture.h"
+#include "qvtoolkit/render/plane.h"
+#include "qvtoolkit/scene/light.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/scene/projection.h"
+#include "qvtoolkit/scene/scene.h"
+#include "qvtoolkit/shape/texture.h"
 
 #include <GL/gl.h>
 

@@ -3,10 +3,10 @@
 
 // Small meshes, materials and pixel checks shared by the engine and picking tests.
 
-#include "scene/material.h"
-#include "scene/model.h"
-#include "shape/image.h"
-#include "shape/index_face_set.h"
+#include "qvtoolkit/shape/material.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "render/shape_drawer.h"
+#include "qvtoolkit/render/shape_drawer.h"
 
-#include "gl_fixture.h"
-#include "mesh_builders.h"
+#include "tests/render/gl_fixture.h"
+#include "tests/render/mesh_builders.h"
 
-#include "scene/model.h"
-#include "shape/index_face_set.h"
-#include "shape/point.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/point.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "render/texture_drawer.h"
+#include "qvtoolkit/render/texture_drawer.h"
 
-#include "gl_fixture.h"
-#include "mesh_builders.h"
+#include "tests/render/gl_fixture.h"
+#include "tests/render/mesh_builders.h"
 
-#include "capture.h"
-#include "render/shape_drawer.h"
-#include "scene/model.h"
-#include "shape/image.h"
-#include "shape/index_face_set.h"
-#include "shape/texture.h"
+#include "tests/support/captured_output.h"
+#include "qvtoolkit/render/shape_drawer.h"
+#include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/texture.h"
 
 #include <algorithm>
 #include <string>

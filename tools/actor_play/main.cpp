@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "actor/actor.h"
-#include "math/angle.h"
-#include "math/vector.h"
-#include "render/output.h"
+#include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/math/angle.h"
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/base/output.h"
 
 namespace {
 

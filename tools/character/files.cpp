@@ -1,6 +1,6 @@
 #include "tools/character/files.h"
 
-#include "shape/image.h"
+#include "qvtoolkit/shape/image.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,0 +1,228 @@
+// Character loading: the actor's own scan of the Metasequoia file (materials at fixed
+// token positions and widths, texture names, object names and their material numbers),
+// then the textures, and one joint model, object model and mesh per object.
+
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/actor/actor.h"
+
+#include "qvtoolkit/formats/text/detail/text_fields.h"
+#include "qvtoolkit/base/output.h"
+#include "qvtoolkit/shape/color.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/texture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using actor_text::contains;
+using actor_text::readInt;
+using actor_text::readReal;
+using actor_text::slice;
+
+const char* const BASE_OBJECT_NAME = "<base>";
+
+// Token k of a material line; a token past the end of the line reads as empty.
+std::string_view tokenAt(const std::vector<std::string_view>& tokens, std::size_t k)
+{
+    return k < tokens.size() ? tokens[k] : std::string_view();
+}
+
+// The texture a "tex(" token names: from five characters after the start of "tex(" up
+// to the token's last double quote. Empty when the token names none.
+std::string textureNameOf(std::string_view token)
+{
+    const std::size_t tex = token.find("tex(");
+    if (tex == std::string_view::npos) return std::string();
+    const std::size_t last = token.rfind('"');
+    if (last == std::string_view::npos) return std::string();
+    const std::size_t start = tex + 5;
+    if (last <= start) return std::string();
+    return std::string(token.substr(start, last - start));
+}
+
+bool isPngName(const std::string& name)
+{
+    return contains(name, ".png") || contains(name, ".PNG") || contains(name, ".Png");
+}
+
+}  // namespace
+
+bool Actor::scanObjectFile(std::string_view text)
+{
+    std::vector<std::string> lines = actor_text::splitLines(text);
+    lines.emplace_back();
+
+    // One scratch colour and material serve every material line, so a rejected value
+    // keeps what the previous material had.
+    qv_Color color;
+    qv_Material material;
+
+    std::size_t line = 0;
+    while (line < lines.size() && !contains(lines[line], "Material")) ++line;
+    if (line < lines.size()) {
+        for (++line; line < lines.size() && !contains(lines[line], "}"); ++line) {
+            const std::vector<std::string_view> tokens = actor_text::splitFields(lines[line], ' ');
+            for (std::size_t j = 0; j < tokens.size(); ++j) {
+                if (!contains(tokens[j], "col(")) continue;
+                color.init(readReal(slice(tokenAt(tokens, j), 4, 5)),
+                           readReal(tokenAt(tokens, j + 1)),
+                           readReal(tokenAt(tokens, j + 2)),
+                           readReal(slice(tokenAt(tokens, j + 3), 0, 5)));
+                const float dif = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 4), 4, 5)));
+                const float amb = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 5), 4, 5)));
+                const float emi = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 6), 4, 5)));
+                const float spc = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 7), 4, 5)));
+                const double power = readReal(slice(tokenAt(tokens, j + 8), 6, 4));
+                const float r = static_cast<float>(color.getRed());
+                const float g = static_cast<float>(color.getGreen());
+                const float b = static_cast<float>(color.getBlue());
+                material.setDiffuse(r * dif, g * dif, b * dif);
+                material.setAmbient(r * amb, g * amb, b * amb);
+                material.setEmission(r * emi, g * emi, b * emi);
+                material.setSpecular(r * spc, g * spc, b * spc);
+                material.setShininess(power);
+                materials.push_back(material);
+
+                const std::string name = textureNameOf(tokenAt(tokens, j + 9));
+                if (name.empty()) {
+                    materialTextureIndex.push_back(-1);
+                    break;  // the rest of this line is not scanned
+                }
+                const auto found = std::find(textureNames.begin(), textureNames.end(), name);
+                if (found != textureNames.end()) {
+                    materialTextureIndex.push_back(static_cast<std::int32_t>(found - textureNames.begin()));
+                } else {
+                    textureNames.push_back(name);
+                    materialTextureIndex.push_back(static_cast<std::int32_t>(textureNames.size() - 1));
+                }
+            }
+        }
+    }
+
+    objectNames.emplace_back(BASE_OBJECT_NAME);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const std::string& objectLine = lines[l];
+        const std::size_t start = objectLine.find("Object \"");
+        if (start == std::string::npos) continue;
+        const std::size_t nameStart = start + 8;
+        const std::size_t last = objectLine.rfind('"');
+        objectNames.push_back(last > nameStart ? objectLine.substr(nameStart, last - nameStart)
+                                               : std::string());
+
+        std::size_t m = l + 1;
+        while (m < lines.size() && !contains(lines[m], "M(")) ++m;
+        if (m >= lines.size()) return false;
+        const std::size_t open = lines[m].find("M(");
+        const std::size_t close = lines[m].find(')', open + 2);
+        if (close == std::string::npos) return false;
+        objectMaterialIndex.push_back(
+            readInt(std::string_view(lines[m]).substr(open + 2, close - open - 2)));
+        l = m;
+    }
+    return true;
+}
+
+bool Actor::loadObject(const std::string& path)
+{
+    clear();
+    // Read once: the scan and every object's mesh work on these bytes.
+    std::vector<unsigned char> bytes;
+    const bool readable = qv_readFileBytes(path, bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!readable || !scanObjectFile(text)) {
+        qv_alert("Enum Object Error.");
+        clear();
+        return false;
+    }
+    objectCount = static_cast<std::int32_t>(objectNames.size());
+    jointModels.resize(objectCount);
+    objectModels.resize(objectCount);
+    shapes.resize(objectCount - 1);
+    textures.resize(textureNames.size());
+
+    // The directory keeps its '/'; backslashes are no separators.
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    if (!loadTextures(dir)) return false;
+    return loadMeshes(text);
+}
+
+bool Actor::loadTextures(const std::string& dir)
+{
+    qv_Image alphaMap(0, 0);
+    for (std::size_t k = 0; k < textureNames.size(); ++k) {
+        const std::string& name = textureNames[k];
+        textures[k] = std::make_unique<qv_Image>(0, 0);
+        qv_Image& texture = *textures[k];
+        const std::string file = dir + name;
+        if (isPngName(name)) {
+            if (!texture.loadPNG(file)) {
+                qv_alert(formatString("Texture File(%s) Read Error.", file.c_str()));
+                clear();
+                return false;
+            }
+            continue;
+        }
+        if (!texture.loadBMP(file)) {
+            reportMessagef("Texture File(%s) Read Error.", file.c_str());
+            clear();
+            return false;
+        }
+        // The alpha map: the name with "_a.bmp" in place of its four-character extension,
+        // its red channel taken as alpha. Without one the texture stays opaque.
+        const std::string stem = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+        if (!alphaMap.loadBMP(dir + stem + "_a.bmp")) continue;
+        for (int y = 0; y < alphaMap.getHeight(); ++y)
+            for (int x = 0; x < alphaMap.getWidth(); ++x)
+                texture.putAlpha(x, y, alphaMap.getRed(x, y));
+    }
+    return true;
+}
+
+bool Actor::loadMeshes(std::string_view fileBytes)
+{
+    for (std::int32_t i = 0; i < objectCount; ++i) {
+        jointModels[i] = std::make_unique<qv_Model>();
+        objectModels[i] = std::make_unique<qv_Model>();
+        if (i == 0) continue;
+
+        // A material number outside the materials gives an object without material and
+        // without texture; a texture index is only used when it names a loaded image.
+        const std::int32_t mat = objectMaterialIndex[i - 1];
+        const bool hasMaterial = mat >= 0 && static_cast<std::size_t>(mat) < materials.size();
+        std::int32_t tex = hasMaterial ? materialTextureIndex[mat] : -1;
+        if (tex < 0 || static_cast<std::size_t>(tex) >= textures.size()) tex = -1;
+
+        bool read = false;
+        if (tex == -1) {
+            auto mesh = std::make_unique<qv_IndexFaceSet>();
+            qv_IndexFaceSet& target = *mesh;
+            shapes[i - 1] = std::move(mesh);
+            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], 1, 1, 0);
+        } else {
+            auto mesh = std::make_unique<qv_IFSTexture>();
+            qv_IFSTexture& target = *mesh;
+            shapes[i - 1] = std::move(mesh);
+            target.setImage(textures[tex].get());
+            target.setTextureMode(1);
+            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], -1, true);
+        }
+        if (!read) {
+            reportMessage("MQO File Read Error.");
+            clear();
+            return false;
+        }
+
+        qv_Model& model = *objectModels[i];
+        model.setShape(shapes[i - 1].get());
+        if (hasMaterial) model.setMaterial(materials[mat]);
+        model.setSmoothMode(true);
+        parentTable[i] = 0;
+    }
+    return true;
+}

@@ -1,0 +1,572 @@
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/mqo/mqo_parser.h"
+
+// Sections: targets and entry points; the body (chunk stack, vertex, material and face
+// lines); after the body (validation, unreferenced vertices, seams); delivery.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "qvtoolkit/formats/text/detail/text_lines.h"
+#include "qvtoolkit/formats/text/detail/tokenizer.h"
+#include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/parser_data.h"
+#include "qvtoolkit/shape/texture.h"
+
+namespace {
+
+constexpr std::size_t FILE_LINE_LIMIT = 510;
+
+std::string withoutQuotes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '"') out.push_back(c);
+    }
+    return out;
+}
+
+// "(" value ")" after a material keyword.
+bool readParenthesised(qv_Tokenizer& tokens, float* values, int count)
+{
+    if (tokens.next() != "(") return false;
+    for (int i = 0; i < count; ++i) {
+        if (!qv_readFloat(tokens.next(), values[i])) return false;
+    }
+    return tokens.next() == ")";
+}
+
+// The (vertex, texture coordinate) pairs met so far while splitting seams, and the vertex
+// each was given. Lookups return the earliest pair that equals the coordinate under the
+// coordinate tolerance, as a scan of the vertex's pairs in order would. A vertex with few
+// pairs is scanned; one with many (only a hostile file has them) is searched through a grid
+// of cells wider than the tolerance, so the lookup stays cheap.
+class SeenPairs {
+public:
+    explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0) {}
+
+    bool isNew(std::size_t v) const { return head[v] < 0; }
+
+    // The vertex given to the earliest equal pair of vertex v, or -1.
+    int find(std::size_t v, const qv_UVCoord& coord) const
+    {
+        if (count[v] <= SCAN_LIMIT) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) {
+                if (pool[i].coord == coord) return pool[i].vertex;
+            }
+            return -1;
+        }
+        int earliest = -1;
+        const std::int64_t cx = cellOf(coord.x), cy = cellOf(coord.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto cell = grid.find(Cell{v, cx + dx, cy + dy});
+                if (cell == grid.end()) continue;
+                for (int i : cell->second) {
+                    if ((earliest < 0 || i < earliest) && pool[i].coord == coord) earliest = i;
+                }
+            }
+        }
+        return earliest < 0 ? -1 : pool[earliest].vertex;
+    }
+
+    void add(std::size_t v, const qv_UVCoord& coord, int assigned)
+    {
+        pool.push_back(Seen{coord, assigned, -1});
+        const int added = static_cast<int>(pool.size()) - 1;
+        if (head[v] < 0) {
+            head[v] = added;
+        } else {
+            pool[tail[v]].next = added;
+        }
+        tail[v] = added;
+        if (++count[v] == SCAN_LIMIT + 1) {
+            for (int i = head[v]; i >= 0; i = pool[i].next) index(v, i);
+        } else if (count[v] > SCAN_LIMIT + 1) {
+            index(v, added);
+        }
+    }
+
+private:
+    static constexpr int SCAN_LIMIT = 8;
+
+    struct Seen {
+        qv_UVCoord coord;
+        int vertex;  // 1-based vertex number given to this pair
+        int next;    // next pair of the same vertex, -1 at the end
+    };
+    struct Cell {
+        std::size_t vertex;
+        std::int64_t x, y;
+        bool operator==(const Cell& other) const
+        {
+            return vertex == other.vertex && x == other.x && y == other.y;
+        }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const
+        {
+            std::uint64_t h = c.vertex * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<std::uint64_t>(c.x) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            h ^= static_cast<std::uint64_t>(c.y) + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
+        }
+    };
+
+    // Cells are 2e-6 wide, so coordinates closer than the tolerance (about 1e-6 apart) lie in
+    // the same or a neighbouring cell. From 2^20 on, floats are 0.125 apart and only equal
+    // values match: each value is a cell of its own, numbered apart from the fine cells.
+    static std::int64_t cellOf(float value)
+    {
+        if (std::fabs(value) < 1048576.0f) {
+            return static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 5e5));
+        }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (std::int64_t(1) << 40) + bits;
+    }
+
+    void index(std::size_t v, int i) { grid[Cell{v, cellOf(pool[i].coord.x), cellOf(pool[i].coord.y)}].push_back(i); }
+
+    std::vector<int> head, tail;
+    std::vector<int> count;
+    std::vector<Seen> pool;
+    std::unordered_map<Cell, std::vector<int>, CellHash> grid;
+};
+
+}  // namespace
+
+// ---- targets and entry points ----
+
+void qv_MQOParser::setMeshTarget(qv_ParserData* mesh)
+{
+    meshTarget = mesh;
+    triangleTarget = nullptr;
+    texturedTarget = nullptr;
+}
+
+void qv_MQOParser::setTriangleListTarget(qv_MeshTexture* shape)
+{
+    meshTarget = nullptr;
+    triangleTarget = shape;
+    texturedTarget = nullptr;
+}
+
+void qv_MQOParser::setTexturedMeshTarget(qv_IFSTexture* shape)
+{
+    triangleTarget = nullptr;
+    texturedTarget = shape;
+    meshTarget = shape ? shape->getMesh() : nullptr;
+}
+
+bool qv_MQOParser::checkHeader(std::string_view fileBytes)
+{
+    // Two lines as a line reader returns them, the second possibly unterminated.
+    std::string joined;
+    std::size_t position = 0;
+    for (int line = 0; line < 2 && position < fileBytes.size(); ++line) {
+        std::size_t length = 0;
+        while (position + length < fileBytes.size() && length < FILE_LINE_LIMIT) {
+            if (fileBytes[position + length++] == '\n') break;
+        }
+        std::string_view piece = fileBytes.substr(position, length);
+        piece = piece.substr(0, piece.find('\0'));
+        joined.append(piece);
+        position += length;
+    }
+    static const char* const expected[] = {"Metasequoia", "Document", "Format",
+                                           "Text",        "Ver",      "1.0"};
+    qv_Tokenizer tokens(joined);
+    for (const char* word : expected) {
+        if (tokens.next() != word) return false;
+    }
+    return true;
+}
+
+bool qv_MQOParser::readFile(const std::string& fileName, const std::string& objectName,
+                            int materialFilter, int buildArgument)
+{
+    if (!hasTarget()) return false;
+    std::vector<unsigned char> bytes;
+    if (!qv_readFileBytes(fileName, bytes)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return readFileData(text, objectName, materialFilter, buildArgument);
+}
+
+bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& objectName,
+                                int materialFilter, int buildArgument)
+{
+    if (!hasTarget()) return false;
+    if (!checkHeader(fileBytes)) return false;
+    qv_TextLines lines = qv_TextLines::fileLines(fileBytes, FILE_LINE_LIMIT);
+    return read(lines, objectName, materialFilter, buildArgument);
+}
+
+bool qv_MQOParser::readBuffer(const char* buffer, const std::string& objectName,
+                              int materialFilter, int buildArgument)
+{
+    if (buffer == nullptr) return false;
+    return readBuffer(std::string_view(buffer), objectName, materialFilter, buildArgument);
+}
+
+bool qv_MQOParser::readBuffer(std::string_view text, const std::string& objectName,
+                              int materialFilter, int buildArgument)
+{
+    if (!hasTarget()) return false;
+    qv_TextLines lines = qv_TextLines::bufferLines(text);
+    return read(lines, objectName, materialFilter, buildArgument);
+}
+
+void qv_MQOParser::reset()
+{
+    chunks.clear();
+    chunks.push_back(Role::OTHER);
+    objectOpen = vertexOpen = faceOpen = materialOpen = false;
+    declaredVertexCount = -1;
+    parsedPositions.clear();
+    finalPositions.clear();
+    corners.clear();
+    cornerCoords.clear();
+    hasCoords.clear();
+    materialIds.clear();
+    materials.clear();
+    vertexCopies.clear();
+}
+
+bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
+                        int buildArgument)
+{
+    try {
+        reset();
+        if (!readBody(lines, objectName, materialFilter)) return false;
+        if (!validate()) return false;
+        removeUnreferencedVertices();
+        if (seamSplitting) splitSeams();
+        return deliver(buildArgument);
+    } catch (const std::exception&) {  // out of memory: the model cannot be held
+        return false;
+    }
+}
+
+// ---- the body ----
+
+bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
+                            int materialFilter)
+{
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t open = line.find('{');
+        if (open != std::string_view::npos) {
+            bool dataLine = false;
+            if (!openChunk(line, open, objectName, lines.remaining(), dataLine)) return false;
+            if (!dataLine) continue;
+        } else if (line.find('}') != std::string_view::npos) {
+            // A "}" with only the root open is ignored: the root is never closed.
+            if (chunks.size() > 1 && !closeChunk()) return false;
+            continue;
+        }
+        if (vertexOpen && !readVertexLine(line)) return false;
+        if (faceOpen && !readFaceLine(line, materialFilter)) return false;
+        if (materialOpen && !readMaterialLine(line)) return false;
+    }
+    // The end of the input closes every chunk still open.
+    while (chunks.size() > 1) {
+        if (!closeChunk()) return false;
+    }
+    return true;
+}
+
+bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
+                             const std::string& objectName, std::size_t remaining,
+                             bool& dataLine)
+{
+    if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
+    qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
+    const std::string_view name = tokens.next();
+    const std::string argument = withoutQuotes(tokens.next());
+
+    Role role = Role::OTHER;
+    if (name == "Object" && argument == objectName) {
+        role = Role::OBJECT;
+        objectOpen = true;
+    } else if (name == "Material") {
+        role = Role::MATERIAL;
+        materialOpen = true;
+    } else if (objectOpen && name == "vertex") {
+        const int count = qv_toInteger(argument);
+        if (count < 0) return false;
+        role = Role::VERTEX;
+        vertexOpen = true;
+        declaredVertexCount = count;
+        // A hint only, never more than the rest of the input could hold (two bytes a line).
+        parsedPositions.reserve(parsedPositions.size() +
+                                std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
+    } else if (objectOpen && name == "face") {
+        const int count = qv_toInteger(argument);
+        if (count < 0) return false;
+        role = Role::FACE;
+        faceOpen = true;
+        // Up to two triangles a face; the shortest face line, "3 V(0,1,2)", has 11 bytes.
+        const std::size_t triangles = std::min<std::size_t>(2 * static_cast<std::size_t>(count),
+                                                            remaining / 6);
+        corners.reserve(corners.size() + 3 * triangles);
+        cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
+        hasCoords.reserve(hasCoords.size() + triangles);
+        materialIds.reserve(materialIds.size() + triangles);
+    }
+    chunks.push_back(role);
+    dataLine = role == Role::OTHER;
+    return true;
+}
+
+bool qv_MQOParser::closeChunk()
+{
+    const Role role = chunks.back();
+    chunks.pop_back();
+    switch (role) {
+    case Role::OBJECT:
+        objectOpen = false;
+        break;
+    case Role::VERTEX:
+        vertexOpen = false;
+        // Every vertex line read so far must match the declared count.
+        return parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount);
+    case Role::FACE:
+        faceOpen = false;
+        break;
+    case Role::MATERIAL:
+        materialOpen = false;
+        break;
+    case Role::OTHER:
+        break;
+    }
+    return true;
+}
+
+bool qv_MQOParser::readVertexLine(std::string_view line)
+{
+    qv_Tokenizer tokens(line);
+    double xyz[3];
+    for (double& value : xyz) {
+        if (!qv_readReal(tokens.next(), value)) return false;
+    }
+    parsedPositions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    return true;
+}
+
+bool qv_MQOParser::readMaterialLine(std::string_view line)
+{
+    qv_Tokenizer tokens(line, qv_TokenSet::brackets());
+    tokens.next();  // the material name
+    float color[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float diffuse = 0.0f, ambient = 0.0f, emission = 0.0f, specular = 0.0f, power = 0.0f;
+    for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
+        bool ok = true;
+        if (token == "col") {
+            ok = readParenthesised(tokens, color, 4);
+        } else if (token == "dif") {
+            ok = readParenthesised(tokens, &diffuse, 1);
+        } else if (token == "amb") {
+            ok = readParenthesised(tokens, &ambient, 1);
+        } else if (token == "emi") {
+            ok = readParenthesised(tokens, &emission, 1);
+        } else if (token == "spc") {
+            ok = readParenthesised(tokens, &specular, 1);
+        } else if (token == "power") {
+            ok = readParenthesised(tokens, &power, 1);
+        }
+        if (!ok) return false;
+    }
+    qv_Material material;
+    material.setAlpha(color[3]);
+    material.setAmbient(ambient * color[0], ambient * color[1], ambient * color[2]);
+    material.setDiffuse(diffuse * color[0], diffuse * color[1], diffuse * color[2]);
+    material.setEmission(emission * color[0], emission * color[1], emission * color[2]);
+    material.setSpecular(specular * color[0], specular * color[1], specular * color[2]);
+    material.setShininess(power);
+    materials.push_back(material);
+    return true;
+}
+
+bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
+{
+    qv_Tokenizer tokens(line, qv_TokenSet::brackets());
+    int n = 0;
+    if (!qv_readInteger(tokens.next(), n) || (n != 3 && n != 4)) return false;
+
+    int vertices[4] = {0, 0, 0, 0};
+    float coords[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool haveVertices = false, haveCoords = false;
+    int materialId = -1;
+    for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
+        if (token == "V") {
+            if (haveVertices) return false;  // a second corner list
+            if (tokens.next() != "(") return false;
+            for (int k = 0; k < n; ++k) {
+                int value = 0;
+                if (!qv_readInteger(tokens.next(), value)) return false;
+                // Stored 1-based; the largest value stays out of range instead of wrapping.
+                vertices[k] = value == std::numeric_limits<int>::max() ? value : value + 1;
+            }
+            if (tokens.next() != ")") return false;
+            haveVertices = true;
+        } else if (token == "M") {
+            if (tokens.next() != "(") return false;
+            if (!qv_readInteger(tokens.next(), materialId)) return false;
+            if (tokens.next() != ")") return false;
+        } else if (token == "UV") {
+            if (tokens.next() != "(") return false;
+            for (int k = 0; k < 2 * n; ++k) {
+                if (!qv_readFloat(tokens.next(), coords[k])) return false;
+            }
+            if (tokens.next() != ")") return false;
+            haveCoords = true;
+        }
+    }
+    if (!haveVertices) return false;
+    if (materialFilter >= 0 && materialFilter != materialId) return true;
+
+    // Reverse the winding: exchange the first and third corners.
+    std::swap(vertices[0], vertices[2]);
+    std::swap(coords[0], coords[4]);
+    std::swap(coords[1], coords[5]);
+    auto coordAt = [&](int k) {
+        return qv_UVCoord(coords[2 * k], 1.0 - static_cast<double>(coords[2 * k + 1]));
+    };
+    auto addTriangle = [&](int a, int b, int c) {
+        corners.push_back(vertices[a]);
+        corners.push_back(vertices[b]);
+        corners.push_back(vertices[c]);
+        if (haveCoords) {
+            cornerCoords.push_back(coordAt(a));
+            cornerCoords.push_back(coordAt(b));
+            cornerCoords.push_back(coordAt(c));
+        } else {
+            for (int k = 0; k < 3; ++k) cornerCoords.emplace_back(0.0, 0.0);
+        }
+        hasCoords.push_back(haveCoords ? 1 : 0);
+        materialIds.push_back(materialId);
+    };
+    addTriangle(0, 1, 2);
+    if (n == 4) addTriangle(0, 2, 3);
+    return true;
+}
+
+// ---- after the body ----
+
+bool qv_MQOParser::validate() const
+{
+    // After a successful body the declared count equals the vertex lines read; the smaller
+    // of the two still bounds the corner numbers, so no corner can leave the list.
+    long long limit = declaredVertexCount;
+    if (limit > static_cast<long long>(parsedPositions.size())) {
+        limit = static_cast<long long>(parsedPositions.size());
+    }
+    for (int corner : corners) {
+        if (corner < 1 || corner > limit) return false;
+    }
+    return true;
+}
+
+void qv_MQOParser::removeUnreferencedVertices()
+{
+    std::vector<int> renumbered(parsedPositions.size(), 0);
+    for (int corner : corners) renumbered[corner - 1] = 1;
+    int next = 0;
+    for (int& used : renumbered) {
+        if (used) used = ++next;
+    }
+    if (static_cast<std::size_t>(next) == parsedPositions.size()) {
+        finalPositions = std::move(parsedPositions);  // every vertex used: numbers stay
+    } else {
+        finalPositions.clear();
+        finalPositions.reserve(static_cast<std::size_t>(next));
+        for (std::size_t i = 0; i < renumbered.size(); ++i) {
+            if (renumbered[i]) finalPositions.push_back(parsedPositions[i]);
+        }
+        for (int& corner : corners) corner = renumbered[corner - 1];
+    }
+    parsedPositions = std::vector<qv_Vector>();
+    if (texturedTarget) vertexCopies.assign(finalPositions.size(), std::vector<int>());
+}
+
+void qv_MQOParser::splitSeams()
+{
+    SeenPairs seen(finalPositions.size());
+    const std::size_t triangles = hasCoords.size();
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (!hasCoords[t]) continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+            int& corner = corners[3 * t + k];
+            const qv_UVCoord& coord = cornerCoords[3 * t + k];
+            const std::size_t v = static_cast<std::size_t>(corner - 1);
+            int assigned = seen.find(v, coord);
+            if (assigned < 0) {
+                if (seen.isNew(v)) {
+                    assigned = corner;  // the first pair keeps the vertex
+                } else {
+                    const qv_Vector copy = finalPositions[v];
+                    finalPositions.push_back(copy);
+                    assigned = static_cast<int>(finalPositions.size());
+                    if (texturedTarget) vertexCopies[v].push_back(assigned - 1);
+                }
+                seen.add(v, coord, assigned);
+            }
+            corner = assigned;
+        }
+    }
+}
+
+// ---- delivery ----
+
+bool qv_MQOParser::deliver(int buildArgument)
+{
+    const int triangles = static_cast<int>(hasCoords.size());
+    if (triangleTarget) triangleTarget->setTriNum(triangles);
+
+    if (meshTarget) {
+        meshTarget->clearMaterials();
+        for (const qv_Material& material : materials) meshTarget->appendMaterial(material);
+        meshTarget->prepareBuild();
+        qv_ParserData::PolygonList polygons(static_cast<std::size_t>(triangles));
+        for (int t = 0; t < triangles; ++t) {
+            polygons[t].assign(corners.begin() + 3 * t, corners.begin() + 3 * t + 3);
+        }
+        if (!meshTarget->buildMesh(finalPositions, polygons, &materialIds, buildArgument)) {
+            return false;
+        }
+        meshTarget->setMaterialMode(perFaceMaterials && !materials.empty() ? 2 : 1);
+    }
+
+    if (triangleTarget) {
+        for (int t = 0; t < triangles; ++t) {
+            const qv_Vector positions[3] = {finalPositions[corners[3 * t] - 1],
+                                            finalPositions[corners[3 * t + 1] - 1],
+                                            finalPositions[corners[3 * t + 2] - 1]};
+            const qv_UVCoord coords[3] = {cornerCoords[3 * t], cornerCoords[3 * t + 1],
+                                          cornerCoords[3 * t + 2]};
+            triangleTarget->setTriPos(t, positions);
+            triangleTarget->setTriTextureCoord(t, coords);
+        }
+    }
+
+    // An object with no faces leaves the mesh as it was, so the texture data stays with it.
+    if (texturedTarget && triangles > 0) {
+        texturedTarget->getVertexCopies() = std::move(vertexCopies);
+        std::vector<qv_UVCoord>& stored = texturedTarget->getTextureCoordArray();
+        stored.assign(finalPositions.size(), qv_UVCoord(0.0, 0.0));
+        for (int t = 0; t < triangles; ++t) {
+            if (!hasCoords[t]) continue;
+            for (int k = 0; k < 3; ++k) texturedTarget->setTextureCoord(t, k, cornerCoords[3 * t + k]);
+        }
+    }
+    return true;
+}

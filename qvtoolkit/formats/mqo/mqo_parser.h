@@ -1,0 +1,108 @@
+#ifndef QVTOOLKIT_FORMATS_MQO_MQO_PARSER_H
+#define QVTOOLKIT_FORMATS_MQO_MQO_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/material.h"
+
+class qv_ParserData;
+class qv_MeshTexture;
+class qv_IFSTexture;
+class qv_TextLines;
+
+// Reads one named object of a Metasequoia text model file (from a file or from a text
+// buffer) into an indexed face set, a textured triangle list or a textured indexed face
+// set. Only the Material chunk and, inside the selected Object, the vertex and face chunks
+// are read; everything else is skipped line by line. A parser serves one read.
+class qv_MQOParser {
+public:
+    // Deeper chunk nesting than this makes the read fail (real files nest three deep).
+    static constexpr std::size_t MAX_CHUNK_DEPTH = 256;
+
+    qv_MQOParser() = default;
+
+    // Targets; each setter clears the other two. The textured-mesh target also makes its
+    // inner indexed face set the mesh target.
+    void setMeshTarget(qv_ParserData* mesh);
+    void setTriangleListTarget(qv_MeshTexture* shape);
+    void setTexturedMeshTarget(qv_IFSTexture* shape);
+
+    // Duplicate vertices whose corners disagree in texture coordinates (default on).
+    void setSeamSplitting(bool on) { seamSplitting = on; }
+    bool getSeamSplitting() const { return seamSplitting; }
+    // Give the mesh material mode 2 instead of 1 (default off).
+    void setPerFaceMaterials(bool on) { perFaceMaterials = on; }
+    bool getPerFaceMaterials() const { return perFaceMaterials; }
+
+    // Reads the object from a file: header check, then the body. A negative material
+    // filter keeps every face; otherwise only faces with that material id. The build
+    // argument is passed through to the mesh's buildMesh.
+    bool readFile(const std::string& fileName, const std::string& objectName,
+                  int materialFilter, int buildArgument);
+    // The same from the bytes of a file already in memory: header check, and lines as a
+    // file gives them (readFile loads the bytes and calls this).
+    bool readFileData(std::string_view fileBytes, const std::string& objectName,
+                      int materialFilter, int buildArgument);
+    // The same from a zero-terminated text buffer, without the header check.
+    bool readBuffer(const char* buffer, const std::string& objectName, int materialFilter,
+                    int buildArgument);
+    // The same from a text that ends at its first zero byte or at the end of the view.
+    bool readBuffer(std::string_view text, const std::string& objectName, int materialFilter,
+                    int buildArgument);
+
+    // The header test of file reads: the first two lines (up to 510 characters each)
+    // joined must begin with the tokens "Metasequoia Document Format Text Ver 1.0".
+    static bool checkHeader(std::string_view fileBytes);
+
+private:
+    enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL };
+
+    bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
+    void reset();
+    bool read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
+              int buildArgument);
+    bool readBody(qv_TextLines& lines, const std::string& objectName, int materialFilter);
+    bool openChunk(std::string_view line, std::size_t brace, const std::string& objectName,
+                   std::size_t remaining, bool& dataLine);
+    bool closeChunk();
+    bool readVertexLine(std::string_view line);
+    bool readMaterialLine(std::string_view line);
+    bool readFaceLine(std::string_view line, int materialFilter);
+    bool validate() const;
+    void removeUnreferencedVertices();
+    void splitSeams();
+    bool deliver(int buildArgument);
+
+    qv_ParserData* meshTarget = nullptr;
+    qv_MeshTexture* triangleTarget = nullptr;
+    qv_IFSTexture* texturedTarget = nullptr;
+    bool seamSplitting = true;
+    bool perFaceMaterials = false;
+
+    // What each open chunk is, the root (never closed by a brace) first.
+    std::vector<Role> chunks;
+    bool objectOpen = false;
+    bool vertexOpen = false;
+    bool faceOpen = false;
+    bool materialOpen = false;
+    int declaredVertexCount = -1;
+
+    std::vector<qv_Vector> parsedPositions;
+    std::vector<qv_Vector> finalPositions;
+    // Triangles, three 1-based vertex numbers each; their texture coordinates (three per
+    // triangle, meaningful where hasCoords is set) and material ids (-1 for none).
+    std::vector<int> corners;
+    std::vector<qv_UVCoord> cornerCoords;
+    std::vector<std::uint8_t> hasCoords;
+    std::vector<int> materialIds;
+    std::vector<qv_Material> materials;
+    // For each vertex as numbered before seam splitting, the 0-based copies made of it.
+    std::vector<std::vector<int>> vertexCopies;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <sys/stat.h>
+
+bool qv_readFileBytes(const std::string& fileName, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) return false;
+    bool ok = true;
+    try {
+        // A regular file's size sizes the buffer once (growing it chunk by chunk copies a
+        // large model several times); reading still stops at the real end. Other files
+        // (a directory gives a huge "size") are read as they come.
+        struct stat info {};
+        if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
+        unsigned char chunk[16384];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        ok = !std::ferror(file);
+    } catch (const std::exception&) {  // no memory, or a size no buffer can have
+        ok = false;
+    }
+    std::fclose(file);
+    if (!ok) std::vector<unsigned char>().swap(bytes);
+    return ok;
+}

@@ -1,0 +1,45 @@
+#ifndef QVTOOLKIT_GUI_GUI_OUTPUT_SINKS_H
+#define QVTOOLKIT_GUI_GUI_OUTPUT_SINKS_H
+
+#include "qvtoolkit/base/output.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Fl_Window;
+class Fl_Multi_Browser;
+
+// The output channels' sinks on FLTK: alerts in fl_alert's modal dialog, and the message
+// and error windows, each a 320 x 520 window holding one multi-line browser.
+class qv_FltkOutputSinks final : public qv_OutputSinks {
+public:
+    qv_FltkOutputSinks();
+    // Destroys both windows and uninstalls itself when it is the installed sink.
+    ~qv_FltkOutputSinks() override;
+    qv_FltkOutputSinks(const qv_FltkOutputSinks&) = delete;
+    qv_FltkOutputSinks& operator=(const qv_FltkOutputSinks&) = delete;
+
+    void alert(const std::string& text) override;
+    void addWindowLines(qv_OutputWindowKind kind, const std::vector<std::string>& lines) override;
+    void clearWindow(qv_OutputWindowKind kind) override;
+    void destroyWindow(qv_OutputWindowKind kind) override;
+
+    // The window of a kind and its browser, or nullptr while it does not exist.
+    Fl_Window* window(qv_OutputWindowKind kind) const;
+    Fl_Multi_Browser* browser(qv_OutputWindowKind kind) const;
+    // The browser's lines as stored (empty when the window does not exist).
+    std::vector<std::string> windowLines(qv_OutputWindowKind kind) const;
+
+private:
+    struct OutputWindow;
+    std::unique_ptr<OutputWindow> windows[2];
+};
+
+// The process-wide FLTK sinks, created on first use and destroyed at exit.
+qv_FltkOutputSinks& qv_fltkOutputSinks();
+
+// Routes alerts and window output of the channels to FLTK (what a GUI program does at start).
+void qv_installFltkOutputSinks();
+
+#endif

@@ -1,0 +1,119 @@
+#ifndef QVTOOLKIT_SHAPE_IMAGE_H
+#define QVTOOLKIT_SHAPE_IMAGE_H
+
+#include "qvtoolkit/shape/color.h"
+#include "qvtoolkit/shape/base_object.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Reader status codes of the image files.
+enum qv_ImageStatus {
+    QV_IMAGE_OK = 0,
+    QV_IMAGE_CANNOT_OPEN = 1,
+    QV_IMAGE_BAD_FORMAT = 2,  // wrong signature, unsupported format or a read error
+    QV_IMAGE_NO_MEMORY = 3
+};
+
+// RGBA raster held exactly as OpenGL uploads it: four bytes per pixel (red, green, blue,
+// alpha), rows bottom-up, storage sizes powers of two of at least 64. Pixel (x, y) counts
+// x from the left and y from the top of the picture.
+class qv_Image : public qv_BaseObject {
+public:
+    // Largest width or height an image holds; larger sizes are refused.
+    static constexpr int maxDimension = 131072;
+    // Working memory the JPEG decoder may use for whole-image buffers (progressive files).
+    static constexpr long defaultJPEGWorkMemory = 256L * 1024 * 1024;
+
+    explicit qv_Image(int width = 0, int height = 0);
+    qv_Image(const qv_Image& image);
+    qv_Image& operator=(const qv_Image& image);
+    ~qv_Image() = default;
+
+    // Copies size and storage (not the texture name); copying from itself does nothing.
+    void copyFrom(const qv_Image& image);
+    // Clears, then sizes the image; sizes <= 0 or above maxDimension (or no memory) leave it empty.
+    void allocate(int width, int height, bool zeroFill = true);
+    void clear();
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getStorageWidth() const { return storageWidth; }
+    int getStorageHeight() const { return storageHeight; }
+    unsigned char* getPixelData() { return pixels.data(); }
+    const unsigned char* getPixelData() const { return pixels.data(); }
+
+    bool contains(int x, int y) const;
+    // Channel byte 0 ... 255, or -1 outside the picture.
+    int getRed(int x, int y) const;
+    int getGreen(int x, int y) const;
+    int getBlue(int x, int y) const;
+    int getAlpha(int x, int y) const;
+    // Each channel byte / 255; (0, 0, 0, 1) outside the picture.
+    qv_Color getPixelColor(int x, int y) const;
+
+    // Values are clamped to 0 ... 255; false (nothing changed) outside the picture.
+    bool putPixel(int x, int y, int r, int g, int b, int a);
+    bool putPixel(int x, int y, int r, int g, int b);
+    bool putRed(int x, int y, int value);
+    bool putGreen(int x, int y, int value);
+    bool putBlue(int x, int y, int value);
+    bool putAlpha(int x, int y, int value);
+    // Each channel byte := integer part of (component + 1e-8) x 255.
+    bool putColor(int x, int y, const qv_Color& color);
+
+    // Every byte of the storage, padding included; nothing when a value is outside 0 ... 255.
+    void fill(int r, int g, int b, int a);
+    // fill with each component converted as putColor does.
+    void fill(const qv_Color& color);
+    // Becomes a copy of the w x h rectangle at (x, y) of source; false when it does not fit.
+    bool extract(const qv_Image* source, int x, int y, int w, int h);
+    // Copies image in at (x, y) when it fits inside this picture.
+    void paste(const qv_Image& image, int x, int y);
+
+    unsigned int getTextureName() const { return textureName; }
+    void setTextureName(unsigned int name) { textureName = name; }
+
+    bool getUpdateFlag() const { return updateFlag; }
+    // true marks the whole image changed; false also zeroes the region.
+    void setUpdateFlag(bool flag);
+    // Region in picture coordinates; all -1 means the whole image. Also sets the flag.
+    void setUpdateRegion(int x, int y, int w, int h);
+    void getUpdateRegion(int& x, int& y, int& w, int& h) const;
+
+    // Files. Every reader first clears the image; a failed read leaves it cleared or
+    // allocated with zero pixels. Memory blocks are read within their size only.
+    bool loadBMP(const std::string& fileName);
+    int loadBMPData(const unsigned char* data, std::size_t size);
+    bool loadPNG(const std::string& fileName);
+    bool loadPNGData(const unsigned char* data, std::size_t size);
+    bool loadJPEG(const std::string& fileName);
+    bool loadJPEGData(const unsigned char* data, std::size_t size,
+                      long workMemory = defaultJPEGWorkMemory);
+
+    bool saveBMP(const std::string& fileName, bool withAlpha) const;
+    bool savePNG(const std::string& fileName, bool withAlpha) const;
+    bool saveJPEG(const std::string& fileName, int quality) const;
+
+private:
+    std::size_t offsetOf(int x, int y) const;
+    bool putChannel(int x, int y, int channel, int value);
+    int getChannel(int x, int y, int channel) const;
+    void markChanged();
+    void zeroPixels();
+    int readBMP(const unsigned char* data, std::size_t size);
+    int readPNG(const unsigned char* data, std::size_t size);
+    bool readJPEG(const unsigned char* data, std::size_t size, long workMemory);
+
+    int width = 0;
+    int height = 0;
+    int storageWidth = 0;
+    int storageHeight = 0;
+    std::vector<unsigned char> pixels;
+    unsigned int textureName = 0;
+    bool updateFlag = true;
+    int region[4] = {-1, -1, -1, -1};
+};
+
+#endif

@@ -1,0 +1,196 @@
+#ifndef QVTOOLKIT_SHAPE_INDEX_FACE_SET_H
+#define QVTOOLKIT_SHAPE_INDEX_FACE_SET_H
+
+// The toolkit's polygon mesh: vertex positions and faces that are all triangles or all
+// quadrilaterals, with lazily computed face and vertex normals that follow moved vertices
+// incrementally, a unique edge list, the faces around every vertex and per-face material
+// ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
+// (normals, edges, vertex-to-face table), index_face_set_files.cpp and
+// index_face_set_mqo.cpp (file entry points), primitives.cpp (box, disc, sphere, prism, cone).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/palette.h"
+#include "qvtoolkit/shape/parser_data.h"
+
+class qv_SkinAnimation;
+class qv_BVHMotion;
+
+class qv_IndexFaceSet : public qv_ParserData {
+public:
+    qv_IndexFaceSet();
+    ~qv_IndexFaceSet() override;
+    qv_IndexFaceSet(const qv_IndexFaceSet&) = delete;
+    qv_IndexFaceSet& operator=(const qv_IndexFaceSet&) = delete;
+
+    // ---- building ----
+
+    // Builds from 1-based polygons (all 3 or all 4 corners) and computes every normal.
+    // An empty polygon list succeeds and changes nothing; any bad input fails and keeps the
+    // previous mesh. A material list is used only when it has one id per polygon.
+    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
+                   const std::vector<std::int32_t>* materialIds,
+                   std::int32_t buildArgument) override;
+    // Builds from plain arrays; each index has `order` subtracted (1 for 1-based input).
+    // Normals are computed at the first update. Fails, keeping the previous mesh, on bad
+    // counts or an index that names no vertex.
+    bool buildMesh(int faceCount, int corners, const int* indices, int vertexCount,
+                   const qv_Vector* positions, int order);
+
+    // ---- queries (none of them updates normals) ----
+
+    int getVertexCount() const;
+    int getFaceCount() const;
+    int getFaceType() const { return faceType; }
+    int getCornerCount() const;  // 3, 4, or 0 with no mesh
+    qv_Vector getVertexPosition(int id) const;
+    int getFaceVertex(int face, int corner) const;
+    qv_Vector getFaceNormal(int face, int order = 0) const;
+    qv_Vector getVertexNormal(int id, int order = 0) const;
+    int getFaceMaterial(int face) const;
+    bool hasFaceMaterial() const { return faceMaterialFlag; }
+    bool isModified() const { return modified; }
+    qv_SkinAnimation* getAnimationData() const { return animation.get(); }
+
+    // Arrays for drawing: packed float triples and 32-bit unsigned indices. The normal
+    // arrays are empty until computed; the edge list holds two indices per edge.
+    const std::vector<qv_FloatVector>& getVertexArray() const { return positions; }
+    const std::vector<qv_FloatVector>& getVertexNormalArray() const { return vertexNormals; }
+    // Positions the animation starts from; taken from the vertices at the first animation.
+    const std::vector<qv_FloatVector>& getRestPositionArray() const { return restPositions; }
+    const std::vector<qv_FloatVector>& getFaceNormalArray() const { return faceNormals; }
+    const std::vector<std::uint32_t>& getFaceIndexArray() const { return faceIndices; }
+    const std::vector<std::uint32_t>& getEdgeList() const { return edges; }
+    const std::vector<std::int32_t>& getFaceMaterialArray() const { return faceMaterials; }
+    // Vertices moved since the last face normal update, each once, in the order moved.
+    const std::vector<std::int32_t>& getMovedVertexList() const { return movedVertices; }
+    // For every vertex, the faces that use it (a face twice when it lists the vertex
+    // twice); built on first use.
+    const std::vector<std::vector<std::int32_t>>& getVertexFaceTable();
+
+    // ---- changes ----
+
+    bool moveVertex(int id, const qv_Vector& position, int order = 0);
+    bool moveVertex(int id, double x, double y, double z, int order = 0);
+    bool moveVertex(int id, const double* xyz, int order = 0);
+    bool setFaceNormal(int face, const qv_Vector& normal, int order = 0);
+    bool setVertexNormal(int id, const qv_Vector& normal, int order = 0);
+    bool setFaceMaterial(int face, int id);
+    void updateFaceNormals();
+    void updateVertexNormals();
+    void updateNormals();
+    // Moves every vertex to where the animation object puts its rest position at `time`.
+    void applyAnimationTime(double time);
+    void setBVHMotion(const qv_BVHMotion* motion);
+
+    // ---- files ----
+    // The formats this build has no reader or writer for fail (see qv_ParserData).
+
+    // Reads one named object of a Metasequoia file; material filter -1 keeps every face.
+    bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
+                         std::int32_t buildArgument, std::int32_t seamSplitting,
+                         std::int32_t perFaceMaterials) override;
+    bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
+                         std::int32_t materialFilter, std::int32_t buildArgument,
+                         std::int32_t seamSplitting, std::int32_t perFaceMaterials);
+    // The same from the bytes of a file already in memory (header checked as for a file),
+    // for a reader taking several objects from one file.
+    bool loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                  std::int32_t buildArgument, std::int32_t seamSplitting,
+                                  std::int32_t perFaceMaterials);
+    // The same from a zero-terminated text buffer (no header check).
+    bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
+                             std::int32_t buildArgument, std::int32_t seamSplitting,
+                             std::int32_t perFaceMaterials);
+    bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
+                             std::int32_t materialFilter, std::int32_t buildArgument,
+                             std::int32_t seamSplitting, std::int32_t perFaceMaterials);
+    bool saveMetasequoia(const std::string& fileName);
+    // Reads a skinned mesh; a successful read is followed by applyAnimationTime(-1).
+    bool loadDirectX(const std::string& fileName, const std::string& objectName,
+                     std::int32_t materialId, std::int32_t buildArgument);
+    bool loadDirectX(const std::string& fileName, const std::string& objectName,
+                     std::int32_t buildArgument);
+
+    // ---- primitives ----
+    // Each returns true when it changed the mesh. Resizers recognise a primitive only by
+    // its vertex layout, so they belong on a mesh built by the matching builder.
+
+    bool buildBox(double x, double y, double z);
+    bool resizeBox(double x, double y, double z);
+    bool resizeBoxAxis(double length, int axis);
+    bool scaleBox(double s);
+    bool scaleBox(double sx, double sy, double sz);
+    bool scaleBoxAxis(double s, int axis);
+
+    bool buildDisc(int divisions, double radius);
+    bool resizeDisc(double radius);
+    bool scaleDisc(double s);
+    bool rebuildDisc(int divisions);
+
+    bool buildSphere(int divisions, double radius);
+    bool resizeSphere(double radius);
+    bool scaleSphere(double s);
+    bool rebuildSphere(int divisions);
+
+    bool buildPrism(int divisions, double topRadius, double bottomRadius, double height);
+    bool resizePrismTop(double radius);
+    bool resizePrismBottom(double radius);
+    bool resizePrismHeight(double height);
+    bool rebuildPrism(int divisions);
+
+    bool buildCone(int divisions, double radius, double height);
+    bool resizeConeRadius(double radius);
+    bool resizeConeHeight(double height);
+    bool rebuildCone(int divisions);
+
+private:
+    // The new arrays of a build, filled before anything of the current mesh changes.
+    struct Allocation;
+    static bool allocate(int faceCount, int corners, int vertexCount, Allocation& out);
+    void install(Allocation& fresh);
+
+    qv_Vector computeFaceNormal(int face) const;
+    void storeFaceNormal(int face);
+    void computeAllFaceNormals();
+    void faceNormalPass();
+    void dropNormals();
+    void computeAllVertexNormals();
+    void refreshDirtyVertexNormals();
+    void markVertexDirty(std::uint32_t vertex);
+    void buildVertexFaceTable();
+    void buildEdgeList();
+    bool boxSize(qv_Vector& size) const;
+    bool moveRing(int first, int count, double radius, double z);
+
+    qv_Palette palette;
+    std::vector<qv_FloatVector> positions;
+    std::vector<qv_FloatVector> restPositions;
+    std::vector<qv_FloatVector> vertexNormals;
+    std::vector<qv_FloatVector> faceNormals;
+    std::vector<std::uint32_t> faceIndices;
+    std::vector<std::uint32_t> edges;
+    std::vector<std::vector<std::int32_t>> vertexFaces;
+    bool modified = true;
+    std::vector<std::uint8_t> vertexDirty;
+    std::vector<std::uint8_t> facePending;
+    std::vector<std::int32_t> movedVertices;
+    std::vector<std::int32_t> faceMaterials;
+    bool faceMaterialFlag = false;
+    std::unique_ptr<qv_SkinAnimation> animation;
+    std::int32_t vertexCount = -1;
+    std::int32_t faceCount = -1;
+    std::int32_t faceType = 0;
+
+    // Bookkeeping that keeps an update proportional to the moved vertices: membership of
+    // the moved list, and the vertices whose dirty flag is set.
+    std::vector<std::uint8_t> vertexMoved;
+    std::vector<std::uint32_t> dirtyVertices;
+};
+
+#endif

@@ -1,0 +1,312 @@
+// Derived data of the mesh: face and vertex normals (full and incremental), the unique
+// edge list and the vertex-to-face table.
+//
+// Incremental update: moveVertex lists each moved vertex once; the next face normal update
+// recomputes only the faces around those vertices (a face shared by several of them once,
+// through its pending flag) and marks the vertices of every recomputed face dirty; the next
+// vertex normal update recomputes only the dirty vertices. Outside an update pass every
+// pending flag is 1.
+
+#include <new>
+
+#include "qvtoolkit/shape/index_face_set.h"
+
+namespace {
+
+template <typename T>
+void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+qv_Vector qv_IndexFaceSet::computeFaceNormal(int face) const {
+    const int corners = getCornerCount();
+    const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(face) * corners];
+    qv_Vector n;
+    if (corners == 3) {
+        const qv_Vector p0(positions[idx[0]]);
+        const qv_Vector p1(positions[idx[1]]);
+        const qv_Vector p2(positions[idx[2]]);
+        n = (p1 - p0) ^ (p2 - p1);
+    } else {
+        qv_Vector p[6];
+        for (int k = 0; k < 6; ++k) {
+            p[k] = qv_Vector(positions[idx[k % 4]]);
+        }
+        qv_Vector c[4];
+        qv_Vector s(0.0, 0.0, 0.0);
+        for (int e = 0; e < 4; ++e) {
+            c[e] = (p[e + 1] - p[e]) ^ (p[e + 2] - p[e + 1]);
+            s += c[e];
+        }
+        // Corner normals that point against the overall turn are flipped, so a folded
+        // quadrilateral still gets one consistent direction.
+        n = qv_Vector(0.0, 0.0, 0.0);
+        for (int e = 0; e < 4; ++e) {
+            n += (s * c[e] < 0.0) ? -c[e] : c[e];
+        }
+    }
+    n.normalize();  // a degenerate face keeps its (near) zero normal
+    return n;
+}
+
+void qv_IndexFaceSet::markVertexDirty(std::uint32_t vertex) {
+    if (vertexDirty[vertex] == 0) {
+        vertexDirty[vertex] = 1;
+        dirtyVertices.push_back(vertex);
+    }
+}
+
+void qv_IndexFaceSet::storeFaceNormal(int face) {
+    faceNormals[static_cast<std::size_t>(face)] = qv_FloatVector(computeFaceNormal(face));
+    facePending[static_cast<std::size_t>(face)] = 0;
+    if (!vertexNormals.empty()) {
+        const int corners = getCornerCount();
+        const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(face) * corners];
+        for (int k = 0; k < corners; ++k) {
+            markVertexDirty(idx[k]);
+        }
+    }
+}
+
+void qv_IndexFaceSet::computeAllFaceNormals() {
+    const std::size_t faces = static_cast<std::size_t>(faceCount);
+    faceNormals.resize(faces);
+    facePending.assign(faces, 1);
+    for (int f = 0; f < faceCount; ++f) {
+        if (facePending[static_cast<std::size_t>(f)] != 0) {
+            storeFaceNormal(f);
+        }
+    }
+    // No pass is running any more: every face may be recomputed by the next one.
+    facePending.assign(faces, 1);
+    modified = false;
+}
+
+void qv_IndexFaceSet::faceNormalPass() {
+    if (faceNormals.empty()) {
+        computeAllFaceNormals();
+        return;
+    }
+    if (!modified) {
+        return;
+    }
+    if (vertexFaces.empty()) {
+        buildVertexFaceTable();
+    }
+    for (std::int32_t v : movedVertices) {
+        for (std::int32_t f : vertexFaces[static_cast<std::size_t>(v)]) {
+            if (facePending[static_cast<std::size_t>(f)] != 0) {
+                storeFaceNormal(f);
+            }
+        }
+    }
+    // Only the faces of this pass lost their pending flag.
+    for (std::int32_t v : movedVertices) {
+        for (std::int32_t f : vertexFaces[static_cast<std::size_t>(v)]) {
+            facePending[static_cast<std::size_t>(f)] = 1;
+        }
+        vertexMoved[static_cast<std::size_t>(v)] = 0;
+    }
+    movedVertices.clear();
+    modified = false;
+}
+
+void qv_IndexFaceSet::dropNormals() {
+    // The next update starts again from scratch.
+    release(faceNormals);
+    release(vertexNormals);
+    release(facePending);
+    release(vertexDirty);
+    release(dirtyVertices);
+    release(vertexFaces);
+    modified = true;
+}
+
+void qv_IndexFaceSet::updateFaceNormals() {
+    if (faceCount < 0) {
+        return;
+    }
+    try {
+        faceNormalPass();
+    } catch (const std::bad_alloc&) {
+        dropNormals();
+    }
+}
+
+void qv_IndexFaceSet::computeAllVertexNormals() {
+    if (faceCount < 0 || faceType == 0) {
+        return;
+    }
+    if (faceNormals.empty()) {
+        computeAllFaceNormals();
+    } else if (modified) {
+        // Sum face normals that are current, not the ones from before the last moves.
+        faceNormalPass();
+    }
+    const std::size_t vertices = static_cast<std::size_t>(vertexCount);
+    const int corners = getCornerCount();
+    std::vector<double> sum(vertices * 3, 0.0);
+    for (int f = 0; f < faceCount; ++f) {
+        const qv_Vector n(faceNormals[static_cast<std::size_t>(f)]);
+        const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(f) * corners];
+        for (int k = 0; k < corners; ++k) {
+            double* a = &sum[static_cast<std::size_t>(idx[k]) * 3];
+            a[0] += n.x;
+            a[1] += n.y;
+            a[2] += n.z;
+        }
+    }
+    vertexNormals.resize(vertices);
+    vertexDirty.assign(vertices, 0);
+    dirtyVertices.clear();
+    dirtyVertices.reserve(vertices);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        qv_Vector n(sum[v * 3], sum[v * 3 + 1], sum[v * 3 + 2]);
+        n.normalize();
+        vertexNormals[v] = qv_FloatVector(n);
+    }
+}
+
+void qv_IndexFaceSet::refreshDirtyVertexNormals() {
+    if (dirtyVertices.empty()) {
+        return;
+    }
+    if (vertexFaces.empty()) {
+        buildVertexFaceTable();
+    }
+    for (std::uint32_t v : dirtyVertices) {
+        // Same order of summation as the full computation, so both give the same result.
+        qv_Vector n(0.0, 0.0, 0.0);
+        for (std::int32_t f : vertexFaces[v]) {
+            n += qv_Vector(faceNormals[static_cast<std::size_t>(f)]);
+        }
+        n.normalize();
+        vertexNormals[v] = qv_FloatVector(n);
+        vertexDirty[v] = 0;
+    }
+    dirtyVertices.clear();
+}
+
+void qv_IndexFaceSet::updateVertexNormals() {
+    if (faceCount < 0) {
+        return;
+    }
+    try {
+        if (vertexNormals.empty()) {
+            computeAllVertexNormals();
+            return;
+        }
+        if (modified) {
+            faceNormalPass();
+        }
+        // Also after a face normal update on its own (flat drawing), which leaves the
+        // vertices of the recomputed faces dirty while clearing the modified flag.
+        if (faceType != 0 && !vertexNormals.empty()) {
+            refreshDirtyVertexNormals();
+        }
+    } catch (const std::bad_alloc&) {
+        dropNormals();
+    }
+}
+
+void qv_IndexFaceSet::updateNormals() {
+    if (!faceNormals.empty()) {
+        updateVertexNormals();
+    } else {
+        updateFaceNormals();
+    }
+}
+
+void qv_IndexFaceSet::buildVertexFaceTable() {
+    release(vertexFaces);
+    if (vertexCount < 0) {
+        return;
+    }
+    const std::size_t vertices = static_cast<std::size_t>(vertexCount);
+    const int corners = getCornerCount();
+    std::vector<std::uint32_t> uses(vertices, 0);
+    for (std::uint32_t v : faceIndices) {
+        ++uses[v];
+    }
+    std::vector<std::vector<std::int32_t>> table(vertices);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        table[v].reserve(uses[v]);
+    }
+    for (int f = 0; f < faceCount; ++f) {
+        const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(f) * corners];
+        for (int k = 0; k < corners; ++k) {
+            table[idx[k]].push_back(f);
+        }
+    }
+    vertexFaces.swap(table);
+}
+
+const std::vector<std::vector<std::int32_t>>& qv_IndexFaceSet::getVertexFaceTable() {
+    if (vertexFaces.empty() && vertexCount > 0) {
+        try {
+            buildVertexFaceTable();
+        } catch (const std::bad_alloc&) {
+            release(vertexFaces);
+        }
+    }
+    return vertexFaces;
+}
+
+void qv_IndexFaceSet::buildEdgeList() {
+    release(edges);
+    if (vertexCount < 0 || faceType == 0) {
+        return;
+    }
+    try {
+        // Bucket every face side by its smaller vertex, in the order met; then keep the
+        // first occurrence of each larger vertex within a bucket.
+        const std::size_t vertices = static_cast<std::size_t>(vertexCount);
+        const std::size_t corners = static_cast<std::size_t>(getCornerCount());
+        std::vector<std::size_t> start(vertices + 1, 0);
+        auto sideOf = [&](std::size_t f, std::size_t k, std::uint32_t& a, std::uint32_t& b) {
+            const std::uint32_t p = faceIndices[f * corners + k];
+            const std::uint32_t q = faceIndices[f * corners + (k + 1) % corners];
+            a = p < q ? p : q;
+            b = p < q ? q : p;
+        };
+        const std::size_t faces = static_cast<std::size_t>(faceCount);
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        for (std::size_t f = 0; f < faces; ++f) {
+            for (std::size_t k = 0; k < corners; ++k) {
+                sideOf(f, k, a, b);
+                ++start[a + 1];
+            }
+        }
+        for (std::size_t v = 0; v < vertices; ++v) {
+            start[v + 1] += start[v];
+        }
+        std::vector<std::uint32_t> bucket(start[vertices]);
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t f = 0; f < faces; ++f) {
+            for (std::size_t k = 0; k < corners; ++k) {
+                sideOf(f, k, a, b);
+                bucket[fill[a]++] = b;
+            }
+        }
+        // seen[b] holds the last a whose bucket contained b, plus one.
+        std::vector<std::uint32_t> seen(vertices, 0);
+        std::vector<std::uint32_t> list;
+        for (std::size_t v = 0; v < vertices; ++v) {
+            const std::uint32_t mark = static_cast<std::uint32_t>(v) + 1;
+            for (std::size_t i = start[v]; i < start[v + 1]; ++i) {
+                const std::uint32_t other = bucket[i];
+                if (seen[other] != mark) {
+                    seen[other] = mark;
+                    list.push_back(static_cast<std::uint32_t>(v));
+                    list.push_back(other);
+                }
+            }
+        }
+        edges.swap(list);
+    } catch (const std::bad_alloc&) {
+        release(edges);
+    }
+}

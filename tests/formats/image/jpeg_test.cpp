@@ -1,0 +1,172 @@
+#include "qvtoolkit/shape/image.h"
+
+#include "tests/formats/image/image_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using qv_test::Bytes;
+using qv_test::JpegPlan;
+
+bool loadFromHeap(qv_Image& image, const Bytes& bytes,
+                  long workMemory = qv_Image::defaultJPEGWorkMemory)
+{
+    const qv_test::HeapBlock block(bytes);
+    return image.loadJPEGData(block.data.get(), block.size, workMemory);
+}
+
+std::string tempPath(const std::string& name)
+{
+    return std::string(QV_BINARY_DIR) + "/jpeg_test_" + name;
+}
+
+std::array<unsigned char, 3> gradient(int x, int y)
+{
+    return {static_cast<unsigned char>(x * 8), static_cast<unsigned char>(y * 8),
+            static_cast<unsigned char>(128)};
+}
+
+JpegPlan colourPlan(int width, int height, bool progressive = false)
+{
+    JpegPlan s;
+    s.width = width;
+    s.height = height;
+    s.progressive = progressive;
+    s.pixel = gradient;
+    return s;
+}
+
+// Smooth images survive JPEG within a few levels per channel.
+constexpr int kTolerance = 10;
+
+TEST(Jpeg, RoundTripWithinTolerance)
+{
+    qv_Image image(21, 13);  // not a multiple of the 8 x 8 blocks
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x) image.putPixel(x, y, x * 10, y * 15, 200 - x * 5, 17);
+    const std::string path = tempPath("roundtrip.jpg");
+    ASSERT_TRUE(image.saveJPEG(path, 95));
+
+    qv_Image back(3, 3);
+    ASSERT_TRUE(back.loadJPEG(path));
+    ASSERT_EQ(back.getWidth(), 21);
+    ASSERT_EQ(back.getHeight(), 13);
+    EXPECT_EQ(back.getStorageWidth(), 64);
+    for (int y = 0; y < 13; ++y) {
+        for (int x = 0; x < 21; ++x) {
+            EXPECT_NEAR(back.getRed(x, y), x * 10, kTolerance) << x << ", " << y;
+            EXPECT_NEAR(back.getGreen(x, y), y * 15, kTolerance) << x << ", " << y;
+            EXPECT_NEAR(back.getBlue(x, y), 200 - x * 5, kTolerance) << x << ", " << y;
+            EXPECT_EQ(back.getAlpha(x, y), 255);
+        }
+    }
+}
+
+TEST(Jpeg, QualityIsClampedToZeroThroughHundred)
+{
+    qv_Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) image.putPixel(x, y, x * 16, y * 16, (x * y) % 256);
+    const std::pair<int, int> pairs[] = {{150, 100}, {-5, 0}};
+    for (const auto& [given, clamped] : pairs) {
+        ASSERT_TRUE(image.saveJPEG(tempPath("given.jpg"), given));
+        ASSERT_TRUE(image.saveJPEG(tempPath("clamped.jpg"), clamped));
+        EXPECT_EQ(qv_test::readBytes(tempPath("given.jpg")),
+                  qv_test::readBytes(tempPath("clamped.jpg")))
+            << given;
+    }
+    ASSERT_TRUE(image.saveJPEG(tempPath("q50.jpg"), 50));
+    EXPECT_NE(qv_test::readBytes(tempPath("q50.jpg")), qv_test::readBytes(tempPath("clamped.jpg")));
+}
+
+TEST(Jpeg, GreyscaleIsExpandedToRgb)
+{
+    JpegPlan s;
+    s.width = 8;
+    s.height = 4;
+    s.components = 1;
+    s.pixel = [](int x, int) { return std::array<unsigned char, 3>{static_cast<unsigned char>(x * 30), 0, 0}; };
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makeJPEG(s)));
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_NEAR(image.getRed(x, 2), x * 30, kTolerance);
+        EXPECT_EQ(image.getRed(x, 2), image.getGreen(x, 2));
+        EXPECT_EQ(image.getRed(x, 2), image.getBlue(x, 2));
+    }
+}
+
+TEST(Jpeg, RowsAreTopDown)
+{
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makeJPEG(colourPlan(8, 24, true))));
+    EXPECT_NEAR(image.getGreen(0, 0), 0, kTolerance);
+    EXPECT_NEAR(image.getGreen(0, 23), 23 * 8, kTolerance);
+    EXPECT_NEAR(image.getRed(7, 0), 7 * 8, kTolerance);
+}
+
+TEST(Jpeg, ProgressiveFilesNeedTheirWorkMemory)
+{
+    const Bytes file = qv_test::makeJPEG(colourPlan(256, 256, true));
+    qv_Image image;
+    EXPECT_TRUE(loadFromHeap(image, file));
+    // The whole-image coefficient buffers need about 200 KB here.
+    EXPECT_FALSE(loadFromHeap(image, file, 64 * 1024));
+    EXPECT_EQ(image.getWidth(), 0);
+}
+
+TEST(Jpeg, TruncatedBlocksFailWithoutReadingPastTheEnd)
+{
+    for (bool progressive : {false, true}) {
+        const Bytes file = qv_test::makeJPEG(colourPlan(16, 16, progressive));
+        for (std::size_t n = 0; n < file.size(); ++n) {
+            qv_Image image(2, 2);
+            const Bytes prefix(file.begin(), file.begin() + std::ptrdiff_t(n));
+            ASSERT_FALSE(loadFromHeap(image, prefix)) << "length " << n;
+            ASSERT_EQ(image.getWidth(), 0);
+        }
+        qv_Image image;
+        EXPECT_TRUE(loadFromHeap(image, file));
+    }
+}
+
+TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
+{
+    const Bytes good = qv_test::makeJPEG(colourPlan(16, 16));
+    Bytes noImage = good;
+    noImage[1] = 0xD9;  // start-of-image marker replaced
+    Bytes badMarker = good;
+    badMarker[3] = 0x01;  // first segment marker destroyed
+    Bytes zeroSize = good;
+    // Frame header: width and height follow "FF C0, length, precision".
+    const std::string text(good.begin(), good.end());
+    const std::size_t sof = text.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    zeroSize[sof + 5] = zeroSize[sof + 6] = 0;
+    for (const Bytes& file : {noImage, badMarker, zeroSize, Bytes{0xFF, 0xD8}, Bytes{}}) {
+        qv_Image image(4, 4);
+        image.fill(7, 7, 7, 7);
+        EXPECT_FALSE(loadFromHeap(image, file));
+        EXPECT_EQ(image.getWidth(), 0);
+    }
+    qv_Image image;
+    EXPECT_FALSE(image.loadJPEGData(nullptr, 10));
+    EXPECT_FALSE(image.loadJPEG(tempPath("missing.jpg")));
+}
+
+TEST(Jpeg, SaveFailsForEmptyImageOrUnwritablePath)
+{
+    qv_Image empty;
+    EXPECT_FALSE(empty.saveJPEG(tempPath("empty.jpg"), 90));
+    qv_Image image(2, 2);
+    EXPECT_FALSE(image.saveJPEG(std::string(QV_BINARY_DIR) + "/no/such/dir/x.jpg", 90));
+    // Wider than the format allows: the library's error ends the write with false.
+    qv_Image wide(70000, 1);
+    EXPECT_FALSE(wide.saveJPEG(tempPath("wide.jpg"), 90));
+}
+
+}  // namespace

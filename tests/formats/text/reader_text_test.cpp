@@ -1,0 +1,185 @@
+#include "qvtoolkit/formats/text/detail/text_lines.h"
+#include "qvtoolkit/formats/text/detail/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> tokens(std::string_view line, const qv_TokenSet& set)
+{
+    std::vector<std::string> out;
+    qv_Tokenizer tokenizer(line, set);
+    for (std::string_view t = tokenizer.next(); !t.empty(); t = tokenizer.next()) out.emplace_back(t);
+    return out;
+}
+
+using Tokens = std::vector<std::string>;
+
+TEST(Tokenizer, SplitsAtSeparatorsAndSingleCharacterTokens)
+{
+    EXPECT_EQ(tokens(" a,b\tc\r\n", qv_TokenSet::plain()), (Tokens{"a", "b", "c"}));
+    EXPECT_EQ(tokens("col(1.0 0.5)", qv_TokenSet::plain()), (Tokens{"col(1.0", "0.5)"}));
+    EXPECT_EQ(tokens("col(1.0 0.5)", qv_TokenSet::brackets()),
+              (Tokens{"col", "(", "1.0", "0.5", ")"}));
+    EXPECT_EQ(tokens("3 V(0 1 2) UV(0,1 2 3)", qv_TokenSet::brackets()),
+              (Tokens{"3", "V", "(", "0", "1", "2", ")", "UV", "(", "0", "1", "2", "3", ")"}));
+    EXPECT_EQ(tokens("(){}[]", qv_TokenSet::brackets()), (Tokens{"(", ")", "{", "}", "[", "]"}));
+    EXPECT_TRUE(tokens(" ,\t\r\n", qv_TokenSet::plain()).empty());
+}
+
+TEST(Tokenizer, ExhaustedLineKeepsGivingTheEmptyToken)
+{
+    qv_Tokenizer tokenizer("x");
+    EXPECT_EQ(tokenizer.next(), "x");
+    EXPECT_EQ(tokenizer.next(), "");
+    EXPECT_EQ(tokenizer.next(), "");
+    EXPECT_EQ(tokenizer.remaining(), "");
+}
+
+TEST(Tokenizer, TokenSetCanChangeWithinALine)
+{
+    qv_Tokenizer tokenizer("name(x) col(1)");
+    EXPECT_EQ(tokenizer.next(), "name(x)");
+    tokenizer.setTokenSet(qv_TokenSet::brackets());
+    EXPECT_EQ(tokenizer.next(), "col");
+    EXPECT_EQ(tokenizer.next(), "(");
+    EXPECT_EQ(tokenizer.remaining(), "1)");
+}
+
+TEST(Tokenizer, Trim)
+{
+    EXPECT_EQ(qv_trim(" \t\r\nObject \"a\" \r\n"), "Object \"a\"");
+    EXPECT_EQ(qv_trim(" \t "), "");
+    EXPECT_EQ(qv_trim(",a,"), ",a,");  // the comma is a separator, not blank
+}
+
+struct NumberCase {
+    const char* token;
+    bool integer;
+    bool real;
+};
+
+TEST(Tokenizer, CharacterSetTests)
+{
+    const NumberCase cases[] = {
+        {"", true, true},         {"12", true, true},    {"-3", true, true},
+        {"1.5", false, true},     {"1e5", false, true},  {"2E-3", false, true},
+        {"+1", false, false},     {"1e+5", false, false}, {"nan", false, false},
+        {"inf", false, false},    {"0x10", false, false}, {"1,5", false, false},
+        {"--", true, true},       {"1.0f", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv_isIntegerToken(c.token), c.integer) << c.token;
+        EXPECT_EQ(qv_isRealToken(c.token), c.real) << c.token;
+    }
+}
+
+TEST(Tokenizer, CheckedReads)
+{
+    int i = 7;
+    EXPECT_TRUE(qv_readInteger("42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(qv_readInteger("", i));
+    EXPECT_EQ(i, 0);
+    EXPECT_TRUE(qv_readInteger("-", i));
+    EXPECT_EQ(i, 0);
+    EXPECT_TRUE(qv_readInteger("5-3", i));  // conversion stops at the first non-digit
+    EXPECT_EQ(i, 5);
+    i = 7;
+    EXPECT_FALSE(qv_readInteger("1.5", i));
+    EXPECT_FALSE(qv_readInteger("2147483648", i));
+    EXPECT_FALSE(qv_readInteger("99999999999999999999999", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(qv_readInteger("-2147483648", i));
+    EXPECT_EQ(i, -2147483647 - 1);
+
+    double d = 9;
+    EXPECT_TRUE(qv_readReal("-1.25e1", d));
+    EXPECT_EQ(d, -12.5);
+    EXPECT_TRUE(qv_readReal(".", d));
+    EXPECT_EQ(d, 0.0);
+    EXPECT_TRUE(qv_readReal("1e-400", d));  // underflow is a tiny number, not an error
+    EXPECT_EQ(d, 0.0);
+    d = 9;
+    EXPECT_FALSE(qv_readReal("1e400", d));  // an infinite value is refused
+    EXPECT_FALSE(qv_readReal("1e+5", d));
+    EXPECT_EQ(d, 9);
+
+    float f = 3;
+    EXPECT_TRUE(qv_readFloat("0.5", f));
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_FALSE(qv_readFloat("1e39", f));  // beyond float range
+    EXPECT_EQ(f, 0.5f);
+}
+
+TEST(Tokenizer, LenientConversions)
+{
+    EXPECT_EQ(qv_toInteger("  +12abc"), 12);
+    EXPECT_EQ(qv_toInteger("-7"), -7);
+    EXPECT_EQ(qv_toInteger("abc"), 0);
+    EXPECT_EQ(qv_toInteger("--1"), 0);
+    EXPECT_EQ(qv_toInteger("99999999999"), 0);
+    EXPECT_EQ(qv_toInteger(""), 0);
+    EXPECT_DOUBLE_EQ(qv_toReal(" -1.5x"), -1.5);
+    EXPECT_DOUBLE_EQ(qv_toReal(".25"), 0.25);
+    EXPECT_EQ(qv_toReal("nan"), 0.0);
+    EXPECT_EQ(qv_toReal("inf"), 0.0);
+    EXPECT_EQ(qv_toReal("1e999"), 0.0);
+}
+
+std::vector<std::string> fileLines(std::string_view text, std::size_t limit)
+{
+    std::vector<std::string> out;
+    auto lines = qv_TextLines::fileLines(text, limit);
+    for (std::string_view line; lines.next(line);) out.emplace_back(line);
+    return out;
+}
+
+std::vector<std::string> bufferLines(std::string_view text)
+{
+    std::vector<std::string> out;
+    auto lines = qv_TextLines::bufferLines(text);
+    for (std::string_view line; lines.next(line);) out.emplace_back(line);
+    return out;
+}
+
+TEST(TextLines, FileStyleKeepsBreaksAndEmptyLinesAndDropsTheUnterminatedLast)
+{
+    EXPECT_EQ(fileLines("a\n\nb\r\nc", 510), (Tokens{"a\n", "\n", "b\r\n"}));
+    EXPECT_EQ(fileLines("a\n", 510), (Tokens{"a\n"}));
+    EXPECT_TRUE(fileLines("", 510).empty());
+}
+
+TEST(TextLines, FileStyleSplitsLongLinesIntoPieces)
+{
+    EXPECT_EQ(fileLines("abcdefg\nxy\n", 3), (Tokens{"abc", "def", "g\n", "xy\n"}));
+    // A full piece stops before the end, so it is delivered; the short remainder is not.
+    EXPECT_EQ(fileLines("abcdefg", 3), (Tokens{"abc", "def"}));
+    EXPECT_EQ(fileLines("abcdef", 3), (Tokens{"abc", "def"}));
+}
+
+TEST(TextLines, FileStyleCutsAPieceAtAZeroByte)
+{
+    EXPECT_EQ(fileLines(std::string_view("ab\0cd\nef\n", 9), 510), (Tokens{"ab", "ef\n"}));
+}
+
+TEST(TextLines, BufferStyle)
+{
+    EXPECT_EQ(bufferLines("a\r\n\n\rb\rc\nlast"), (Tokens{"a", "b", "c"}));
+    EXPECT_EQ(bufferLines(std::string_view("a\nb\0c\n", 6)), (Tokens{"a"}));
+    EXPECT_TRUE(bufferLines("").empty());
+}
+
+TEST(TextLines, RemainingCountsUndeliveredBytes)
+{
+    auto lines = qv_TextLines::bufferLines("ab\ncd\n");
+    EXPECT_EQ(lines.remaining(), 6u);
+    std::string_view line;
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(lines.remaining(), 3u);
+}
+
+}  // namespace
