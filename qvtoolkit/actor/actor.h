@@ -36,6 +36,9 @@ public:
     // Builds the character from a Metasequoia text file; textures are read from the
     // file's directory. False (actor empty, the failure reported) when it is incomplete.
     bool loadObject(const std::string& path);
+    // The same from the bytes of such a file; `path` still names the file (its directory
+    // holds the textures).
+    bool loadObjectData(std::string_view text, const std::string& path);
     // Reads a joint setup file onto the loaded character and links the joint tree.
     bool loadJoint(const std::string& path);
     // The same from the text of such a file.

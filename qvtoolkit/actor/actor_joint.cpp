@@ -1,21 +1,15 @@
 // Joint setup file: the parent table and the joint pivots, then the model tree that hangs
 // every object model under its joint and the joints under one another.
 
-#include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/actor/actor.h"
-
-#include "qvtoolkit/formats/text/detail/text_fields.h"
-#include "qvtoolkit/shape/image.h"
 
 #include <string>
 #include <vector>
 
-namespace {
-
-using actor_text::contains;
-using actor_text::LineReader;
-
-}  // namespace
+#include "qvtoolkit/formats/text/detail/fields.h"
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/text_lines.h"
 
 bool Actor::loadJoint(const std::string& path)
 {
@@ -28,32 +22,32 @@ bool Actor::loadJoint(const std::string& path)
 bool Actor::loadJointData(std::string_view text)
 {
     if (objectCount == 0) return false;
-    LineReader reader(text);
-    std::string line;
-    if (!reader.next(line) || !contains(line, "QVC_HEADER_0.2")) return false;
+    qv_TextLines reader = qv_TextLines::plainLines(text);
+    std::string_view line;
+    if (!reader.next(line) || !qv_contains(line, "QVC_HEADER_0.2")) return false;
     if (!reader.skipTo(line, "[ENUM PARENT TABLE BEGIN]")) return false;
 
-    // At the end of the text the reader leaves the line empty: one field, so a failure.
+    // Past the end of the text the line is empty: one field, so a failure.
     parentTable.clear();
-    reader.next(line);
-    while (!contains(line, "[ENUM PARENT TABLE END]")) {
-        const auto fields = actor_text::splitFields(line);
+    line = reader.nextOrEmpty();
+    while (!qv_contains(line, "[ENUM PARENT TABLE END]")) {
+        const auto fields = qv_splitFields(line);
         if (fields.size() < 2) return false;
-        parentTable[actor_text::readInt(fields[0])] = actor_text::readInt(fields[1]);
-        reader.next(line);
+        parentTable[qv_lenientInteger(fields[0])] = qv_lenientInteger(fields[1]);
+        line = reader.nextOrEmpty();
     }
 
     if (!reader.skipTo(line, "[ENUM JOINT POSITION BEGIN]")) return false;
     std::int32_t n = 0;
-    reader.next(line);
-    while (!contains(line, "[ENUM JOINT POSITION END]") && n < objectCount) {
-        const auto fields = actor_text::splitFields(line);
+    line = reader.nextOrEmpty();
+    while (!qv_contains(line, "[ENUM JOINT POSITION END]") && n < objectCount) {
+        const auto fields = qv_splitFields(line);
         if (fields.size() < 3) return false;
-        jointModels[n]->glSetPosition(actor_text::readReal(fields[0]), actor_text::readReal(fields[1]),
-                                      actor_text::readReal(fields[2]));
+        jointModels[n]->glSetPosition(qv_lenientReal(fields[0]), qv_lenientReal(fields[1]),
+                                      qv_lenientReal(fields[2]));
         ++n;
         if (n >= objectCount) break;
-        reader.next(line);
+        line = reader.nextOrEmpty();
     }
 
     buildJointTree();

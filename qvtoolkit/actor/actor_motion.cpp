@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/actor/detail/motion_file.h"
 #include "qvtoolkit/actor/motion.h"
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/scene/scene.h"
-#include "qvtoolkit/shape/image.h"
 
 bool Actor::loadMotion(const std::string& path)
 {

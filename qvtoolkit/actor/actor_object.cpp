@@ -2,11 +2,13 @@
 // token positions and widths, texture names, object names and their material numbers),
 // then the textures, and one joint model, object model and mesh per object.
 
-#include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/actor/actor.h"
 
-#include "qvtoolkit/formats/text/detail/text_fields.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/formats/text/detail/fields.h"
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -16,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-using actor_text::contains;
-using actor_text::readInt;
-using actor_text::readReal;
-using actor_text::slice;
 
 const char* const BASE_OBJECT_NAME = "<base>";
 
@@ -45,14 +42,14 @@ std::string textureNameOf(std::string_view token)
 
 bool isPngName(const std::string& name)
 {
-    return contains(name, ".png") || contains(name, ".PNG") || contains(name, ".Png");
+    return qv_contains(name, ".png") || qv_contains(name, ".PNG") || qv_contains(name, ".Png");
 }
 
 }  // namespace
 
 bool Actor::scanObjectFile(std::string_view text)
 {
-    std::vector<std::string> lines = actor_text::splitLines(text);
+    std::vector<std::string_view> lines = qv_TextLines::plainLines(text).rest();
     lines.emplace_back();
 
     // One scratch colour and material serve every material line, so a rejected value
@@ -61,21 +58,21 @@ bool Actor::scanObjectFile(std::string_view text)
     qv_Material material;
 
     std::size_t line = 0;
-    while (line < lines.size() && !contains(lines[line], "Material")) ++line;
+    while (line < lines.size() && !qv_contains(lines[line], "Material")) ++line;
     if (line < lines.size()) {
-        for (++line; line < lines.size() && !contains(lines[line], "}"); ++line) {
-            const std::vector<std::string_view> tokens = actor_text::splitFields(lines[line], ' ');
+        for (++line; line < lines.size() && !qv_contains(lines[line], "}"); ++line) {
+            const std::vector<std::string_view> tokens = qv_splitFields(lines[line], ' ');
             for (std::size_t j = 0; j < tokens.size(); ++j) {
-                if (!contains(tokens[j], "col(")) continue;
-                color.init(readReal(slice(tokenAt(tokens, j), 4, 5)),
-                           readReal(tokenAt(tokens, j + 1)),
-                           readReal(tokenAt(tokens, j + 2)),
-                           readReal(slice(tokenAt(tokens, j + 3), 0, 5)));
-                const float dif = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 4), 4, 5)));
-                const float amb = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 5), 4, 5)));
-                const float emi = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 6), 4, 5)));
-                const float spc = qv_narrowToFloat(readReal(slice(tokenAt(tokens, j + 7), 4, 5)));
-                const double power = readReal(slice(tokenAt(tokens, j + 8), 6, 4));
+                if (!qv_contains(tokens[j], "col(")) continue;
+                color.init(qv_lenientReal(qv_slice(tokenAt(tokens, j), 4, 5)),
+                           qv_lenientReal(tokenAt(tokens, j + 1)),
+                           qv_lenientReal(tokenAt(tokens, j + 2)),
+                           qv_lenientReal(qv_slice(tokenAt(tokens, j + 3), 0, 5)));
+                const float dif = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 4), 4, 5)));
+                const float amb = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 5), 4, 5)));
+                const float emi = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 6), 4, 5)));
+                const float spc = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 7), 4, 5)));
+                const double power = qv_lenientReal(qv_slice(tokenAt(tokens, j + 8), 6, 4));
                 const float r = static_cast<float>(color.getRed());
                 const float g = static_cast<float>(color.getGreen());
                 const float b = static_cast<float>(color.getBlue());
@@ -104,22 +101,22 @@ bool Actor::scanObjectFile(std::string_view text)
 
     objectNames.emplace_back(BASE_OBJECT_NAME);
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string& objectLine = lines[l];
+        const std::string_view objectLine = lines[l];
         const std::size_t start = objectLine.find("Object \"");
-        if (start == std::string::npos) continue;
+        if (start == std::string_view::npos) continue;
         const std::size_t nameStart = start + 8;
         const std::size_t last = objectLine.rfind('"');
-        objectNames.push_back(last > nameStart ? objectLine.substr(nameStart, last - nameStart)
+        objectNames.push_back(last > nameStart ? std::string(objectLine.substr(nameStart, last - nameStart))
                                                : std::string());
 
         std::size_t m = l + 1;
-        while (m < lines.size() && !contains(lines[m], "M(")) ++m;
+        while (m < lines.size() && !qv_contains(lines[m], "M(")) ++m;
         if (m >= lines.size()) return false;
         const std::size_t open = lines[m].find("M(");
         const std::size_t close = lines[m].find(')', open + 2);
-        if (close == std::string::npos) return false;
+        if (close == std::string_view::npos) return false;
         objectMaterialIndex.push_back(
-            readInt(std::string_view(lines[m]).substr(open + 2, close - open - 2)));
+            qv_lenientInteger(lines[m].substr(open + 2, close - open - 2)));
         l = m;
     }
     return true;
@@ -127,12 +124,20 @@ bool Actor::scanObjectFile(std::string_view text)
 
 bool Actor::loadObject(const std::string& path)
 {
-    clear();
     // Read once: the scan and every object's mesh work on these bytes.
     std::vector<unsigned char> bytes;
-    const bool readable = qv_readFileBytes(path, bytes);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!readable || !scanObjectFile(text)) {
+    if (!qv_readFileBytes(path, bytes)) {
+        clear();
+        qv_alert("Enum Object Error.");
+        return false;
+    }
+    return loadObjectData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+bool Actor::loadObjectData(std::string_view text, const std::string& path)
+{
+    clear();
+    if (!scanObjectFile(text)) {
         qv_alert("Enum Object Error.");
         clear();
         return false;

@@ -1,5 +1,4 @@
-// Motion tracks: keys, locating a frame, posing a joint and the blends; reading a motion
-// file's text.
+// Motion tracks: keys, locating a frame, posing a joint and the blends.
 
 #include "qvtoolkit/actor/motion.h"
 
@@ -7,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "qvtoolkit/formats/text/detail/text_fields.h"
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/scene/matrix_admin.h"
 
@@ -184,70 +182,4 @@ std::int32_t Motion::getLength() const
         if (total > length) length = total;
     }
     return length;
-}
-
-// ---------------------------------------------------------------------------------------
-// Motion file text
-
-namespace {
-
-constexpr std::string_view kHeader = "QVM_HEADER_0.2";
-constexpr std::string_view kParentBegin = "[PARENT OBJECT KEYFRAME DATA BEGIN]";
-constexpr std::string_view kParentEnd = "[PARENT OBJECT KEYFRAME DATA END]";
-constexpr std::string_view kChildBegin = "[CHILD OBJECT KEYFRAME DATA BEGIN]";
-constexpr std::string_view kChildEnd = "[CHILD OBJECT KEYFRAME DATA END]";
-constexpr std::size_t kKeyFields = 9;
-
-// s, x, y, z, position x, y, z, span, type; false when the line has fewer fields.
-bool addKeyLine(const std::string& line, MotionTrack& track)
-{
-    const std::vector<std::string_view> fields = actor_text::splitFields(line, ',');
-    if (fields.size() < kKeyFields) return false;
-    using actor_text::readInt;
-    using actor_text::readReal;
-    const qv_Quaternion key(readReal(fields[0]), readReal(fields[1]), readReal(fields[2]),
-                            readReal(fields[3]));
-    const qv_Vector position(readReal(fields[4]), readReal(fields[5]), readReal(fields[6]));
-    track.addKey(key, position, readInt(fields[7]), readInt(fields[8]), -1);
-    return true;
-}
-
-}  // namespace
-
-bool parseMotion(std::string_view text, Motion& motion)
-{
-    const std::size_t objectCount = motion.getTrackCount();
-    if (objectCount == 0) return false;
-
-    actor_text::LineReader lines(text);
-    std::string line;
-    if (!lines.next(line) || !actor_text::contains(line, kHeader)) return false;
-
-    if (!lines.skipTo(line, kParentBegin)) return false;
-    MotionTrack& parent = motion.getTrack(0);
-    parent.clear();
-    // Past the end of the text the reader gives an empty line, which is one field: a
-    // section without its end marker fails there.
-    lines.next(line);
-    while (!actor_text::contains(line, kParentEnd)) {
-        if (!addKeyLine(line, parent)) return false;
-        lines.next(line);
-    }
-
-    if (!lines.skipTo(line, kChildBegin)) return false;
-    std::size_t object = 0;
-    for (;;) {
-        lines.next(line);
-        if (actor_text::contains(line, kChildEnd)) break;
-        if (actor_text::contains(line, "BEGIN")) {
-            // Blocks beyond the character's objects end the reading; the motion still counts.
-            if (++object >= objectCount) break;
-            motion.getTrack(object).clear();
-        } else if (actor_text::contains(line, "END")) {
-            // closes a block by convention
-        } else if (!addKeyLine(line, motion.getTrack(object))) {
-            return false;
-        }
-    }
-    return true;
 }

@@ -78,9 +78,4 @@ private:
     std::vector<MotionTrack> tracks;
 };
 
-// Reads a motion file's text into `motion`, which must hold one track per object of the
-// character (at least one). False when the text is not a complete motion; `motion` is then
-// partly filled and is to be discarded.
-bool parseMotion(std::string_view text, Motion& motion);
-
 #endif

@@ -1,6 +1,6 @@
-#include "render/plane.h"
+#include "qvtoolkit/render/plane.h"
 
-#include "math/matrix.h"
+#include "qvtoolkit/math/matrix.h"
 
 #include <cmath>
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qvtoolkit/actor/detail/motion_file.h"
 #include "qvtoolkit/actor/motion.h"
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/math/quaternion.h"

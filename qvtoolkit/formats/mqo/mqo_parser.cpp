@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "qvtoolkit/formats/text/detail/numbers.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/image.h"
@@ -169,19 +170,11 @@ void qv_MQOParser::setTexturedMeshTarget(qv_IFSTexture* shape)
 
 bool qv_MQOParser::checkHeader(std::string_view fileBytes)
 {
-    // Two lines as a line reader returns them, the second possibly unterminated.
+    // The first two lines joined, the second possibly unterminated.
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, FILE_LINE_LIMIT);
     std::string joined;
-    std::size_t position = 0;
-    for (int line = 0; line < 2 && position < fileBytes.size(); ++line) {
-        std::size_t length = 0;
-        while (position + length < fileBytes.size() && length < FILE_LINE_LIMIT) {
-            if (fileBytes[position + length++] == '\n') break;
-        }
-        std::string_view piece = fileBytes.substr(position, length);
-        piece = piece.substr(0, piece.find('\0'));
-        joined.append(piece);
-        position += length;
-    }
+    std::string_view line;
+    for (int i = 0; i < 2 && lines.next(line); ++i) joined.append(line);
     static const char* const expected[] = {"Metasequoia", "Document", "Format",
                                            "Text",        "Ver",      "1.0"};
     qv_Tokenizer tokens(joined);
@@ -301,7 +294,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         role = Role::MATERIAL;
         materialOpen = true;
     } else if (objectOpen && name == "vertex") {
-        const int count = qv_toInteger(argument);
+        const int count = qv_lenientInteger(argument);
         if (count < 0) return false;
         role = Role::VERTEX;
         vertexOpen = true;
@@ -310,7 +303,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         parsedPositions.reserve(parsedPositions.size() +
                                 std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
-        const int count = qv_toInteger(argument);
+        const int count = qv_lenientInteger(argument);
         if (count < 0) return false;
         role = Role::FACE;
         faceOpen = true;

@@ -2,26 +2,58 @@
 
 #include <cstring>
 
-qv_TextLines::qv_TextLines(std::string_view text, std::size_t limit, bool fileStyle)
-    : text(text), limit(limit < 1 ? 1 : limit), fileStyle(fileStyle)
+#include "qvtoolkit/formats/text/detail/fields.h"
+
+qv_TextLines::qv_TextLines(std::string_view text, Policy policy, std::size_t limit)
+    : text(text), policy(policy), limit(limit < 1 ? 1 : limit)
 {
 }
 
 qv_TextLines qv_TextLines::fileLines(std::string_view text, std::size_t limit)
 {
-    return qv_TextLines(text, limit, true);
+    return qv_TextLines(text, Policy::FILE, limit);
+}
+
+qv_TextLines qv_TextLines::fileLinesToEnd(std::string_view text, std::size_t limit)
+{
+    return qv_TextLines(text, Policy::FILE_TO_END, limit);
 }
 
 qv_TextLines qv_TextLines::bufferLines(std::string_view text)
 {
     const void* zero = std::memchr(text.data(), '\0', text.size());
     if (zero) text = text.substr(0, static_cast<const char*>(zero) - text.data());
-    return qv_TextLines(text, 0, false);
+    return qv_TextLines(text, Policy::BUFFER);
+}
+
+qv_TextLines qv_TextLines::plainLines(std::string_view text)
+{
+    return qv_TextLines(text, Policy::PLAIN);
 }
 
 bool qv_TextLines::next(std::string_view& line)
 {
-    return fileStyle ? nextFileLine(line) : nextBufferLine(line);
+    switch (policy) {
+    case Policy::FILE:
+    case Policy::FILE_TO_END: return nextFileLine(line);
+    case Policy::BUFFER: return nextBufferLine(line);
+    case Policy::PLAIN: return nextPlainLine(line);
+    }
+    return false;
+}
+
+bool qv_TextLines::skipTo(std::string_view& line, std::string_view marker)
+{
+    while (next(line))
+        if (qv_contains(line, marker)) return true;
+    return false;
+}
+
+std::vector<std::string_view> qv_TextLines::rest()
+{
+    std::vector<std::string_view> lines;
+    for (std::string_view line; next(line);) lines.push_back(line);
+    return lines;
 }
 
 bool qv_TextLines::nextFileLine(std::string_view& line)
@@ -34,8 +66,8 @@ bool qv_TextLines::nextFileLine(std::string_view& line)
     std::size_t length;
     if (feed) {
         length = static_cast<const char*>(feed) - start + 1;
-    } else if (span == limit) {
-        length = span;  // a full piece of a longer line; the reader stops before the end
+    } else if (span == limit || policy == Policy::FILE_TO_END) {
+        length = span;  // a full piece of a longer line, or the last piece when it counts
     } else {
         position = text.size();  // the unterminated last piece meets the end: not delivered
         return false;
@@ -65,4 +97,15 @@ bool qv_TextLines::nextBufferLine(std::string_view& line)
         }
     }
     return false;
+}
+
+bool qv_TextLines::nextPlainLine(std::string_view& line)
+{
+    if (position == text.size()) return false;
+    const std::string_view left = text.substr(position);
+    const std::size_t end = left.find('\n');
+    line = left.substr(0, end);
+    position = end == std::string_view::npos ? text.size() : position + end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
 }

@@ -85,22 +85,6 @@ bool leadingReal(std::string_view text, double& value)
     return true;
 }
 
-// Skips leading blanks and a sign for the lenient conversions; reports the sign.
-std::string_view skipBlanksAndSign(std::string_view text, bool& negative)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r' || text[i] == '\f' || text[i] == '\v')) {
-        ++i;
-    }
-    negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    return text.substr(i);
-}
-
 }  // namespace
 
 bool qv_isIntegerToken(std::string_view token)
@@ -111,28 +95,6 @@ bool qv_isIntegerToken(std::string_view token)
 bool qv_isRealToken(std::string_view token)
 {
     return onlyChars(token, REAL_CHAR);
-}
-
-int qv_toInteger(std::string_view text)
-{
-    bool negative = false;
-    const std::string_view digits = skipBlanksAndSign(text, negative);
-    long long wide = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), wide);
-    if (result.ec != std::errc() || digits[0] == '-') return 0;
-    if (negative) wide = -wide;
-    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) return 0;
-    return static_cast<int>(wide);
-}
-
-double qv_toReal(std::string_view text)
-{
-    bool negative = false;
-    const std::string_view digits = skipBlanksAndSign(text, negative);
-    if (digits.empty() || !((digits[0] >= '0' && digits[0] <= '9') || digits[0] == '.')) return 0.0;
-    double value = 0.0;
-    if (!leadingReal(digits, value)) return 0.0;
-    return negative ? -value : value;
 }
 
 bool qv_readInteger(std::string_view token, int& value)

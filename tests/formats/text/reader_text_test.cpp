@@ -115,21 +115,6 @@ TEST(Tokenizer, CheckedReads)
     EXPECT_EQ(f, 0.5f);
 }
 
-TEST(Tokenizer, LenientConversions)
-{
-    EXPECT_EQ(qv_toInteger("  +12abc"), 12);
-    EXPECT_EQ(qv_toInteger("-7"), -7);
-    EXPECT_EQ(qv_toInteger("abc"), 0);
-    EXPECT_EQ(qv_toInteger("--1"), 0);
-    EXPECT_EQ(qv_toInteger("99999999999"), 0);
-    EXPECT_EQ(qv_toInteger(""), 0);
-    EXPECT_DOUBLE_EQ(qv_toReal(" -1.5x"), -1.5);
-    EXPECT_DOUBLE_EQ(qv_toReal(".25"), 0.25);
-    EXPECT_EQ(qv_toReal("nan"), 0.0);
-    EXPECT_EQ(qv_toReal("inf"), 0.0);
-    EXPECT_EQ(qv_toReal("1e999"), 0.0);
-}
-
 std::vector<std::string> fileLines(std::string_view text, std::size_t limit)
 {
     std::vector<std::string> out;

@@ -3,10 +3,11 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
-// The line source of the text readers. Readers parse from memory: a file entry point loads
-// the bytes (qv_readFileBytes) and hands them to a qv_TextLines in file style, so that a
-// file and the same bytes in memory give the same lines.
+// The line source of every text reader. Readers parse from memory: a file entry point loads
+// the bytes (qv_readFileBytes) and hands them to a qv_TextLines, so that a file and the same
+// bytes in memory give the same lines. The formats cut lines by one of four named policies.
 class qv_TextLines {
 public:
     // Lines as a buffered text-file reader with a character limit delivers them: a longer
@@ -15,27 +16,53 @@ public:
     // without a line break is not. A piece is cut at a zero byte, as a C string would be.
     static qv_TextLines fileLines(std::string_view text, std::size_t limit);
 
+    // The same, except that the last piece is delivered even without a line break (what the
+    // reader returns before it notices the end of the file).
+    static qv_TextLines fileLinesToEnd(std::string_view text, std::size_t limit);
+
     // Lines of a zero-terminated text buffer: the text ends at its first zero byte (or at
     // the end of the view); a line runs up to the next line feed or carriage return (not
     // included), empty lines are skipped, and a last line without a line break is not
     // delivered.
     static qv_TextLines bufferLines(std::string_view text);
 
+    // Plain lines: each ends at a line feed (not included) and a carriage return right before
+    // it is dropped; a last line without a line feed is still a line, nothing follows a final
+    // line feed, and an empty text has no line. Zero bytes are kept.
+    static qv_TextLines plainLines(std::string_view text);
+
     // The next line; false when there is none left.
     bool next(std::string_view& line);
+
+    // The next line, or the empty line once none is left (where running out of lines reads
+    // as an empty line).
+    std::string_view nextOrEmpty()
+    {
+        std::string_view line;
+        return next(line) ? line : std::string_view();
+    }
+
+    // Reads lines until one contains the marker (left in `line`); false when the text runs
+    // out first.
+    bool skipTo(std::string_view& line, std::string_view marker);
+
+    // Every line that is left.
+    std::vector<std::string_view> rest();
 
     // Bytes not yet delivered (an upper bound for what the rest of the input can hold).
     std::size_t remaining() const { return text.size() - position; }
 
 private:
-    qv_TextLines(std::string_view text, std::size_t limit, bool fileStyle);
+    enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
+    qv_TextLines(std::string_view text, Policy policy, std::size_t limit = 0);
     bool nextFileLine(std::string_view& line);
     bool nextBufferLine(std::string_view& line);
+    bool nextPlainLine(std::string_view& line);
 
     std::string_view text;
     std::size_t position = 0;
+    Policy policy;
     std::size_t limit;
-    bool fileStyle;
 };
 
 #endif

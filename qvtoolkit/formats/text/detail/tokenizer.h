@@ -75,12 +75,6 @@ std::string_view qv_trim(std::string_view text);
 bool qv_isIntegerToken(std::string_view token);
 bool qv_isRealToken(std::string_view token);
 
-// Standard decimal conversions, lenient: leading blanks and a sign are allowed, reading
-// stops at the first character that cannot continue the number, and a text that is not a
-// number (or does not fit) reads as 0. Infinities and NaN read as 0.
-int qv_toInteger(std::string_view text);
-double qv_toReal(std::string_view text);
-
 // Checked reads of one token: the token must pass the character-set test and its value
 // must fit the type (a finite double, a float within float range); otherwise false and
 // `value` is left alone. The empty token reads as 0.

@@ -1,4 +1,6 @@
-#include "qvtoolkit/formats/text/detail/text_fields.h"
+#include "qvtoolkit/formats/text/detail/fields.h"
+#include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace actor_text;
-
-TEST(ActorTextLines, SplitAtLineFeedsWithCarriageReturnsDropped)
+TEST(PlainLines, SplitAtLineFeedsWithCarriageReturnsDropped)
 {
     struct Case {
         std::string text;
@@ -26,25 +26,26 @@ TEST(ActorTextLines, SplitAtLineFeedsWithCarriageReturnsDropped)
         {"\r\n\r\n", {"", ""}},
         {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> lines = qv_TextLines::plainLines(c.text).rest();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), c.lines) << c.text;
+    }
 }
 
-TEST(ActorTextLines, ReaderGivesAnEmptyLineAtTheEnd)
+TEST(PlainLines, EmptyLinesPastTheEndAndMarkerSearch)
 {
-    LineReader reader("first\nsecond");
-    std::string line = "stale";
-    ASSERT_TRUE(reader.next(line));
-    EXPECT_EQ(line, "first");
-    ASSERT_TRUE(reader.next(line));
-    EXPECT_EQ(line, "second");
-    EXPECT_TRUE(reader.atEnd());
-    line = "stale";
+    qv_TextLines reader = qv_TextLines::plainLines("first\nA [MARK] B\nlast");
+    std::string_view line;
+    ASSERT_TRUE(reader.skipTo(line, "[MARK]"));
+    EXPECT_EQ(line, "A [MARK] B");
+    EXPECT_EQ(reader.nextOrEmpty(), "last");
+    EXPECT_EQ(reader.remaining(), 0u);
+    EXPECT_EQ(reader.nextOrEmpty(), "");
     EXPECT_FALSE(reader.next(line));
-    EXPECT_EQ(line, "");
-    EXPECT_FALSE(reader.next(line));
+    EXPECT_FALSE(qv_TextLines::plainLines("a\nb\n").skipTo(line, "[MARK]"));
 }
 
-TEST(ActorTextFields, SplitAtEverySeparator)
+TEST(Fields, SplitAtEverySeparator)
 {
     struct Case {
         std::string line;
@@ -61,12 +62,12 @@ TEST(ActorTextFields, SplitAtEverySeparator)
         {"a\tb c", ' ', {"a\tb", "c"}},
     };
     for (const Case& c : cases) {
-        const auto views = splitFields(c.line, c.separator);
+        const auto views = qv_splitFields(c.line, c.separator);
         EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.fields) << c.line;
     }
 }
 
-TEST(ActorTextNumbers, IntegersAreReadLeniently)
+TEST(LenientNumbers, Integers)
 {
     struct Case {
         std::string text;
@@ -75,15 +76,15 @@ TEST(ActorTextNumbers, IntegersAreReadLeniently)
     const Case cases[] = {
         {"12", 12},        {"  -7", -7},       {"+3", 3},          {"\t42\r", 42},
         {"5abc", 5},       {"3.9", 3},         {"", 0},            {"abc", 0},
-        {"-", 0},          {"- 4", 0},         {"1 2", 1},         {"007", 7},
+        {"-", 0},          {"--1", 0},         {"- 4", 0},         {"1 2", 1},         {"007", 7},
         {"2147483647", 2147483647},            {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"99999999999999999999", std::numeric_limits<std::int32_t>::max()},
         {"-99999999999999999999", std::numeric_limits<std::int32_t>::min()},
     };
-    for (const Case& c : cases) EXPECT_EQ(readInt(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(qv_lenientInteger(c.text), c.value) << c.text;
 }
 
-TEST(ActorTextNumbers, RealsAreReadLeniently)
+TEST(LenientNumbers, Reals)
 {
     struct Case {
         std::string text;
@@ -97,16 +98,17 @@ TEST(ActorTextNumbers, RealsAreReadLeniently)
         {"inf", 0.0},       {"nan", 0.0},       {"0x10", 0.0},      {"18.25\r", 18.25},
         {"1,5", 1.0},       {"1e-400", 0.0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(readReal(c.text), c.value) << c.text;
-    EXPECT_TRUE(std::isinf(readReal("1e400")));
-    EXPECT_GT(readReal("1e400"), 0.0);
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(qv_lenientReal(c.text), c.value) << c.text;
+    EXPECT_EQ(qv_lenientReal("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(qv_lenientReal("-1e400"), -std::numeric_limits<double>::infinity());
+    EXPECT_GT(qv_lenientReal("4e-320"), 0.0);  // a subnormal, not 0
 }
 
-TEST(ActorTextSlice, TakesWhatThereIs)
+TEST(Fields, SliceTakesWhatThereIs)
 {
-    EXPECT_EQ(slice("col(1.000", 4, 5), "1.000");
-    EXPECT_EQ(slice("col(1.23456", 4, 5), "1.234");
-    EXPECT_EQ(slice("col(1", 4, 5), "1");
-    EXPECT_EQ(slice("col", 4, 5), "");
-    EXPECT_EQ(slice("", 0, 5), "");
+    EXPECT_EQ(qv_slice("col(1.000", 4, 5), "1.000");
+    EXPECT_EQ(qv_slice("col(1.23456", 4, 5), "1.234");
+    EXPECT_EQ(qv_slice("col(1", 4, 5), "1");
+    EXPECT_EQ(qv_slice("col", 4, 5), "");
+    EXPECT_EQ(qv_slice("", 0, 5), "");
 }

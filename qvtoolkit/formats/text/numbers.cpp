@@ -1,0 +1,74 @@
+#include "qvtoolkit/formats/text/detail/numbers.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first character after leading white space.
+std::size_t skipSpace(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::int32_t qv_lenientInteger(std::string_view text)
+{
+    std::size_t i = skipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulated as a negative number, whose range reaches the 32-bit minimum.
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    std::int64_t value = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        value = value * 10 - (text[i] - '0');
+        if (value < lowest) value = lowest;  // saturate; the digits still get consumed
+    }
+    if (!negative) {
+        value = -value;
+        if (value > std::numeric_limits<std::int32_t>::max())
+            value = std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+double qv_lenientReal(std::string_view text)
+{
+    // Only the characters that belong to a decimal number are handed on, so the
+    // conversion never sees "inf", "nan" or hexadecimal forms.
+    std::size_t i = skipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            for (i = j; i < text.size() && isDigit(text[i]); ++i) {}
+        }
+    }
+    const std::string_view number = text.substr(start, i - start);
+    double value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {
+        // Out of range: the standard conversion tells overflow (infinity) from underflow.
+        value = std::strtod(std::string(number).c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
