@@ -10,6 +10,7 @@
 #include "qvtoolkit/formats/text/detail/numbers.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/shape/color.h"
+#include "qvtoolkit/shape/detail/color_range.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"

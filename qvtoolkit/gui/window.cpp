@@ -1,9 +1,9 @@
 #include "qvtoolkit/gui/window.h"
 
 #include "qvtoolkit/base/clock.h"
-#include "qvtoolkit/render/pick_result.h"
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/gui/detail/screen_capture.h"
+#include "qvtoolkit/render/pick_result.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>

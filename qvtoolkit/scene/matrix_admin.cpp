@@ -1,7 +1,7 @@
 #include "qvtoolkit/scene/matrix_admin.h"
 
-#include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/math/angle.h"
 
 #include <algorithm>
 #include <cmath>

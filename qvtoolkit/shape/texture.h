@@ -14,8 +14,8 @@
 
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/color.h"
-#include "qvtoolkit/shape/palette.h"
 #include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/palette.h"
 #include "qvtoolkit/shape/shape.h"
 
 class qv_IndexFaceSet;

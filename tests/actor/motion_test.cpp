@@ -13,9 +13,9 @@
 
 #include "qvtoolkit/actor/detail/motion_file.h"
 #include "qvtoolkit/actor/motion.h"
+#include "qvtoolkit/base/output.h"
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/math/quaternion.h"
-#include "qvtoolkit/base/output.h"
 #include "qvtoolkit/scene/model.h"
 #include "tests/support/captured_stdout.h"
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
-#include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/shape/parser_data.h"
 #include "qvtoolkit/shape/texture.h"
 

@@ -2,8 +2,8 @@
 // file into a textured indexed face set (header check, file lines, seams, copies), as a
 // text buffer into a plain mesh with per-face materials, and as a text buffer into a
 // triangle list with a material filter; every result is then used as the renderer would.
-#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 
 #include <cstdint>

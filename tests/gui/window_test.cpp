@@ -4,8 +4,8 @@
 
 #include "tests/gui/window_test_support.h"
 
-#include "qvtoolkit/gui/gui_output_sinks.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
 #include "qvtoolkit/render/pick_result.h"
 #include "qvtoolkit/render/plane.h"
 #include "qvtoolkit/scene/scene.h"

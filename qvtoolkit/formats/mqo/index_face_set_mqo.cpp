@@ -1,8 +1,8 @@
 // Metasequoia entry points of the mesh: each reads one named object through the
 // Metasequoia reader with this mesh as its target (material filter -1 keeps every face).
 
-#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/shape/index_face_set.h"
 
 namespace {
 

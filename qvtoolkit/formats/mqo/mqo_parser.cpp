@@ -1,5 +1,6 @@
-#include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
 
 // Sections: targets and entry points; the body (chunk stack, vertex, material and face
 // lines); after the body (validation, unreferenced vertices, seams); delivery.

@@ -1,5 +1,5 @@
-#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 
 #include "tests/support/captured_output.h"
