@@ -100,13 +100,11 @@ void qv_Half::Print() const
 
 bool qv_Half::equals(const qv_Half& other) const
 {
-    if (this == &other) return true;
-    if (getID() != other.getID()) return false;
-    if (getID() == -1) return true;
-    return qv_linkID(vertex) == qv_linkID(other.vertex) && qv_linkID(next) == qv_linkID(other.next) &&
-           qv_linkID(prev) == qv_linkID(other.prev) &&
-           qv_linkID(parentEdge) == qv_linkID(other.parentEdge) &&
-           qv_linkID(parentLoop) == qv_linkID(other.parentLoop);
+    return equalByIdentity(other) ||
+           (getID() == other.getID() && qv_linkID(vertex) == qv_linkID(other.vertex) &&
+            qv_linkID(next) == qv_linkID(other.next) && qv_linkID(prev) == qv_linkID(other.prev) &&
+            qv_linkID(parentEdge) == qv_linkID(other.parentEdge) &&
+            qv_linkID(parentLoop) == qv_linkID(other.parentLoop));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,10 +156,9 @@ void qv_Edge::Print() const
 
 bool qv_Edge::equals(const qv_Edge& other) const
 {
-    if (this == &other) return true;
-    if (getID() != other.getID()) return false;
-    if (getID() == -1) return true;
-    return qv_linkID(leftHalf) == qv_linkID(other.leftHalf) && qv_linkID(rightHalf) == qv_linkID(other.rightHalf);
+    return equalByIdentity(other) ||
+           (getID() == other.getID() && qv_linkID(leftHalf) == qv_linkID(other.leftHalf) &&
+            qv_linkID(rightHalf) == qv_linkID(other.rightHalf));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,7 +190,5 @@ void qv_Shell::Print() const
 
 bool qv_Shell::equals(const qv_Shell& other) const
 {
-    if (this == &other) return true;
-    if (getID() != other.getID()) return false;
-    return getID() == -1 || qv_linkID(oneLoop) == qv_linkID(other.oneLoop);
+    return equalByIdentity(other) || (getID() == other.getID() && qv_linkID(oneLoop) == qv_linkID(other.oneLoop));
 }

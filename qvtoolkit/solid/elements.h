@@ -26,7 +26,10 @@ enum qv_ElementKind : std::uint8_t {
     QV_SHELL_KIND = 5
 };
 
-// What every element carries: an id (-1 while not in use), a mark and its kind.
+// What every element carries: an id (-1 while not in use), a mark and its kind. Each kind's
+// equals() holds for the same object, for two elements not in use, and for the same id with
+// the kind's own fields equal: the position for vertices, and every link by the id it leads
+// to (no link and a link to an element not in use both count as -1).
 class qv_Element : public qv_Attribute, public qv_BaseObject {
 public:
     qv_Element(const qv_Element&) = delete;
@@ -46,6 +49,9 @@ protected:
     ~qv_Element() = default;
     // Takes over the other element's id, mark and attributes.
     void copyElement(const qv_Element& other);
+    // Elements are equal without a look at their fields when they are the same object or
+    // both not in use.
+    bool equalByIdentity(const qv_Element& other) const { return this == &other || (id == -1 && other.id == -1); }
 
 private:
     std::int32_t id = -1;

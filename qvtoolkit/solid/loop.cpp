@@ -141,7 +141,5 @@ void qv_Loop::Print() const
 
 bool qv_Loop::equals(const qv_Loop& other) const
 {
-    if (this == &other) return true;
-    if (getID() != other.getID()) return false;
-    return getID() == -1 || qv_linkID(oneHalf) == qv_linkID(other.oneHalf);
+    return equalByIdentity(other) || (getID() == other.getID() && qv_linkID(oneHalf) == qv_linkID(other.oneHalf));
 }

@@ -146,8 +146,6 @@ void qv_Vertex::Print() const
 
 bool qv_Vertex::equals(const qv_Vertex& other) const
 {
-    if (this == &other) return true;
-    if (getID() != other.getID()) return false;
-    if (getID() == -1) return true;
-    return position == other.position && qv_linkID(oneHalf) == qv_linkID(other.oneHalf);
+    return equalByIdentity(other) || (getID() == other.getID() && position == other.position &&
+                                      qv_linkID(oneHalf) == qv_linkID(other.oneHalf));
 }
