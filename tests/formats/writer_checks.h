@@ -66,6 +66,17 @@ public:
     std::string path;
 };
 
+// The text that `save` (called with a file path) writes into a new folder; a marker
+// text when it fails.
+template <typename Save>
+std::string savedText(Save save)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("saved");
+    if (!save(path)) return "(the save failed)";
+    return fileText(path);
+}
+
 // Lets no file of this process grow beyond `bytes` while it lives (writes beyond fail
 // with "file too large" instead of a signal).
 class FileSizeLimit {

@@ -15,11 +15,7 @@ bool writeVertexChunk(qv_SafeFile& file, const qv_IndexFaceSet& mesh)
     for (int id = 0; id < mesh.getVertexCount(); ++id) {
         const qv_Vector p = mesh.getVertexPosition(id);
         line = "\t\t";
-        qv_appendFixed(line, p.x, 4);
-        line += ' ';
-        qv_appendFixed(line, p.y, 4);
-        line += ' ';
-        qv_appendFixed(line, p.z, 4);
+        qv_appendFixed3(line, p.x, p.y, p.z, 4);
         line += '\n';
         if (!file.write(line)) return false;
     }

@@ -25,6 +25,15 @@ void qv_appendFixed(std::string& out, double value, int decimals)
     appendChars(out, value, std::chars_format::fixed, decimals);
 }
 
+void qv_appendFixed3(std::string& out, double x, double y, double z, int decimals)
+{
+    qv_appendFixed(out, x, decimals);
+    out += ' ';
+    qv_appendFixed(out, y, decimals);
+    out += ' ';
+    qv_appendFixed(out, z, decimals);
+}
+
 void qv_appendExponent(std::string& out, double value)
 {
     appendChars(out, value, std::chars_format::scientific, 6);

@@ -35,11 +35,7 @@ void appendColor(std::string& text, const char* name, const qv_Color& color)
     text += "\t\t\t\t\t";
     text += name;
     text += '\t';
-    qv_appendFixed(text, color.getRed(), 6);
-    text += ' ';
-    qv_appendFixed(text, color.getGreen(), 6);
-    text += ' ';
-    qv_appendFixed(text, color.getBlue(), 6);
+    qv_appendFixed3(text, color.getRed(), color.getGreen(), color.getBlue(), 6);
     text += '\n';
 }
 
@@ -66,11 +62,7 @@ bool writePoints(qv_SafeFile& file, const qv_IndexFaceSet& mesh)
     for (int id = 0; id < count; ++id) {
         const qv_Vector p = mesh.getVertexPosition(id);
         line = "\t\t\t\t\t\t";
-        qv_appendFixed(line, p.x, 6);
-        line += ' ';
-        qv_appendFixed(line, p.y, 6);
-        line += ' ';
-        qv_appendFixed(line, p.z, 6);
+        qv_appendFixed3(line, p.x, p.y, p.z, 6);
         if (id + 1 < count) line += ',';
         line += '\n';
         if (!file.write(line)) return false;

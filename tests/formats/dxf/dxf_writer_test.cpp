@@ -26,9 +26,8 @@ TEST(DXFWriter, WritesOneFaceEntityPerFace)
     for (const Case& c : cases) {
         qv_IndexFaceSet mesh;
         c.build(mesh);
-        ScratchFolder folder;
-        ASSERT_TRUE(mesh.saveDXF(folder.file("out.dxf"), c.triangleFlag)) << c.fixture;
-        EXPECT_EQ(fileText(folder.file("out.dxf")), fileText(writerFixture(c.fixture)))
+        EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveDXF(path, c.triangleFlag); }),
+                  fileText(writerFixture(c.fixture)))
             << c.fixture << " flag " << c.triangleFlag;
     }
 }
@@ -36,9 +35,7 @@ TEST(DXFWriter, WritesOneFaceEntityPerFace)
 TEST(DXFWriter, EmptyMeshWritesAnEmptySection)
 {
     qv_IndexFaceSet mesh;
-    ScratchFolder folder;
-    ASSERT_TRUE(qv_DXFWriter(&mesh).write(folder.file("out.dxf"), 0));
-    EXPECT_EQ(fileText(folder.file("out.dxf")),
+    EXPECT_EQ(savedText([&](const std::string& path) { return qv_DXFWriter(&mesh).write(path, 0); }),
               " 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Orbisant ToolKit\n 0\nENDSEC\n 0\nEOF\n");
 }
 

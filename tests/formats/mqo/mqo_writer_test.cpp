@@ -21,18 +21,16 @@ TEST(MQOWriter, WritesOneObjectWithCornersReversed)
     for (const Case& c : cases) {
         qv_IndexFaceSet mesh;
         c.build(mesh);
-        ScratchFolder folder;
-        ASSERT_TRUE(mesh.saveMetasequoia(folder.file("out.mqo"))) << c.fixture;
-        EXPECT_EQ(fileText(folder.file("out.mqo")), fileText(writerFixture(c.fixture))) << c.fixture;
+        EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveMetasequoia(path); }),
+                  fileText(writerFixture(c.fixture)))
+            << c.fixture;
     }
 }
 
 TEST(MQOWriter, EmptyMeshWritesEmptyChunks)
 {
     qv_IndexFaceSet mesh;
-    ScratchFolder folder;
-    ASSERT_TRUE(qv_MQOWriter(&mesh).write(folder.file("out.mqo")));
-    EXPECT_EQ(fileText(folder.file("out.mqo")),
+    EXPECT_EQ(savedText([&](const std::string& path) { return qv_MQOWriter(&mesh).write(path); }),
               "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"obj1\" {\n\tvertex 0 {\n\t}\n\tface 0 {\n\t}\n}\nEof\n");
 }
 

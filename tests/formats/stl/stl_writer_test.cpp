@@ -20,9 +20,9 @@ TEST(STLWriter, WritesOneFacetPerFace)
     for (const Case& c : cases) {
         qv_IndexFaceSet mesh;
         c.build(mesh);
-        ScratchFolder folder;
-        ASSERT_TRUE(mesh.saveSTL(folder.file("out.stl"))) << c.fixture;
-        EXPECT_EQ(fileText(folder.file("out.stl")), fileText(writerFixture(c.fixture))) << c.fixture;
+        EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveSTL(path); }),
+                  fileText(writerFixture(c.fixture)))
+            << c.fixture;
     }
 }
 
@@ -33,9 +33,7 @@ std::string normalLine(qv_Vector p0, qv_Vector p1, qv_Vector p2)
     const int face[] = {0, 1, 2};
     qv_IndexFaceSet mesh;
     EXPECT_TRUE(mesh.buildMesh(1, 3, face, 3, positions, 0));
-    ScratchFolder folder;
-    EXPECT_TRUE(qv_STLWriter(&mesh).write(folder.file("out.stl")));
-    const std::string text = fileText(folder.file("out.stl"));
+    const std::string text = savedText([&](const std::string& path) { return qv_STLWriter(&mesh).write(path); });
     const std::size_t start = text.find(" facet normal ");
     return text.substr(start, text.find('\n', start) - start);
 }
@@ -55,9 +53,8 @@ TEST(STLWriter, NormalsHaveUnitLengthHoweverSmallTheFace)
 TEST(STLWriter, EmptyMeshWritesAnEmptySolid)
 {
     qv_IndexFaceSet mesh;
-    ScratchFolder folder;
-    ASSERT_TRUE(mesh.saveSTL(folder.file("out.stl")));
-    EXPECT_EQ(fileText(folder.file("out.stl")), "solid design\nendsolid design\n");
+    EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveSTL(path); }),
+              "solid design\nendsolid design\n");
 }
 
 // Until the STL reader is part of the build, loadSTL fails by default and these skip.

@@ -20,9 +20,9 @@ TEST(VRMLWriter, WritesTheMeshWithoutAppearanceWhenNoMaterialIsGiven)
     for (const Case& c : cases) {
         qv_IndexFaceSet mesh;
         c.build(mesh);
-        ScratchFolder folder;
-        ASSERT_TRUE(mesh.saveVRML(folder.file("out.wrl"), nullptr, 0)) << c.fixture;
-        EXPECT_EQ(fileText(folder.file("out.wrl")), fileText(writerFixture(c.fixture))) << c.fixture;
+        EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveVRML(path, nullptr, 0); }),
+                  fileText(writerFixture(c.fixture)))
+            << c.fixture;
     }
 }
 
@@ -36,11 +36,10 @@ TEST(VRMLWriter, MaterialGivesTheAppearance)
     material.setShininess(64.0);
     qv_IndexFaceSet mesh;
     buildTwoTriangles(mesh);
-    ScratchFolder folder;
     // The flag is not used by a mesh.
     for (const int flag : {0, 1, -7}) {
-        ASSERT_TRUE(mesh.saveVRML(folder.file("out.wrl"), &material, flag));
-        const std::string text = fileText(folder.file("out.wrl"));
+        const std::string text =
+            savedText([&](const std::string& path) { return mesh.saveVRML(path, &material, flag); });
         EXPECT_EQ(text, fileText(writerFixture("vrml/two-triangles-material.wrl"))) << flag;
         // The mean of the ambient colour, and the shininess over 128.
         EXPECT_NE(text.find("\t\t\t\t\tambientIntensity\t0.600000\n"), std::string::npos);
@@ -51,9 +50,8 @@ TEST(VRMLWriter, MaterialGivesTheAppearance)
 TEST(VRMLWriter, EmptyMeshWritesEmptyLists)
 {
     qv_IndexFaceSet mesh;
-    ScratchFolder folder;
-    ASSERT_TRUE(qv_VRMLWriter(&mesh).write(folder.file("out.wrl"), nullptr));
-    const std::string text = fileText(folder.file("out.wrl"));
+    const std::string text =
+        savedText([&](const std::string& path) { return qv_VRMLWriter(&mesh).write(path, nullptr); });
     EXPECT_NE(text.find("\t\t\t\t\tpoint [\n\t\t\t\t\t]\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t\t\tcoordIndex [\n\t\t\t\t]\n"), std::string::npos);
 }
