@@ -5,8 +5,9 @@
 // quadrilaterals, with lazily computed face and vertex normals that follow moved vertices
 // incrementally, a unique edge list, the faces around every vertex and per-face material
 // ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
-// (normals, edges, vertex-to-face table), index_face_set_files.cpp and
-// index_face_set_mqo.cpp (file entry points), primitives.cpp (box, disc, sphere, prism, cone).
+// (normals, edges, vertex-to-face table), the file entry points in the format folders
+// (formats/mqo/index_face_set_mqo.cpp, formats/<format>/index_face_set_<format>_save.cpp),
+// primitives.cpp (box, disc, sphere, prism, cone).
 
 #include <cstdint>
 #include <memory>
@@ -110,7 +111,14 @@ public:
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              std::int32_t materialFilter, std::int32_t buildArgument,
                              std::int32_t seamSplitting, std::int32_t perFaceMaterials);
+    // Writers: each is false, and leaves an existing file as it was, when the file could
+    // not be written completely.
     bool saveMetasequoia(const std::string& fileName);
+    // The flag is not used by the mesh.
+    bool saveVRML(const std::string& fileName, const qv_Material* material, std::int32_t flag) override;
+    bool saveSTL(const std::string& fileName) override;
+    // With the triangle flag 0 a triangle repeats its third corner as the fourth.
+    bool saveDXF(const std::string& fileName, std::int32_t triangleFlag) override;
     // Reads a skinned mesh; a successful read is followed by applyAnimationTime(-1).
     bool loadDirectX(const std::string& fileName, const std::string& objectName,
                      std::int32_t materialId, std::int32_t buildArgument);

@@ -479,8 +479,6 @@ TEST(IndexFaceSet, FormatsWithoutReaderFailAndLeaveTheMesh) {
     ASSERT_TRUE(mesh.buildMesh(kSquare, tri, nullptr, 0));
     EXPECT_FALSE(mesh.loadSMF("a.smf"));
     EXPECT_FALSE(mesh.loadSTL("a.stl", 0, 1.0));
-    EXPECT_FALSE(mesh.saveDXF("a.dxf", 0));
-    EXPECT_FALSE(mesh.saveMetasequoia("a.mqo"));
     EXPECT_FALSE(mesh.loadDirectX("a.x", "", 1));
     EXPECT_TRUE(mesh.loadReserved("a.any", 0, 0));
     EXPECT_EQ(mesh.getFaceCount(), 1);
