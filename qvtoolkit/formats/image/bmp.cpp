@@ -177,11 +177,12 @@ std::string readLayout(const unsigned char* data, std::size_t size, BmpLayout& b
         for (std::size_t i = 0; i < count; ++i) m[i] = u32(at + 4 * i);
         const bool fromHeader = b.compression == BITFIELDS || b.compression == ALPHABITFIELDS;
         if (!fromHeader) {
-            // Uncompressed: the fixed layouts; a longer header may still state an alpha mask.
+            // Uncompressed: the fixed layouts. The masks a longer header carries are not in
+            // force (writers fill them in for every file), the alpha mask included.
             m[0] = b.bits == 16 ? 0x7C00u : 0xFF0000u;
             m[1] = b.bits == 16 ? 0x03E0u : 0x00FF00u;
             m[2] = b.bits == 16 ? 0x001Fu : 0x0000FFu;
-            if (masksInHeader < 4) m[3] = 0;
+            m[3] = 0;
         }
         if (b.bits == 16)
             for (std::uint32_t& mask : m)

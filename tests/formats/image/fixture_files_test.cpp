@@ -61,12 +61,14 @@ TEST_P(ReferenceFiles, DecodeAsTheReferenceDecoderDoes)
     ASSERT_EQ(r.rgba.size(), std::size_t(r.width) * std::size_t(r.height));
     const std::string path = kDir + r.name;
     const bool bmp = endsWith(r.name, ".bmp");
+    const bool jpeg = endsWith(r.name, ".jpg");
     const qv_test::Bytes bytes = qv_test::readBytes(path);
     EXPECT_EQ(qv_imageFileTypeOf(bytes.data(), bytes.size()),
-              bmp ? QV_IMAGE_FILE_BMP : QV_IMAGE_FILE_PNG);
+              bmp ? QV_IMAGE_FILE_BMP : jpeg ? QV_IMAGE_FILE_JPEG : QV_IMAGE_FILE_PNG);
 
     qv_Image image;
-    ASSERT_TRUE(bmp ? image.loadBMP(path) : image.loadPNG(path)) << qv_getImageReadError();
+    ASSERT_TRUE(bmp ? image.loadBMP(path) : jpeg ? image.loadJPEG(path) : image.loadPNG(path))
+        << qv_getImageReadError();
     EXPECT_EQ(qv_getImageReadError(), "");
     ASSERT_EQ(image.getWidth(), r.width);
     ASSERT_EQ(image.getHeight(), r.height);
@@ -91,13 +93,16 @@ INSTANTIATE_TEST_SUITE_P(Image, ReferenceFiles, testing::ValuesIn(readReferences
                          });
 
 // The list itself must be there: an empty list would make the table above pass unseen.
-TEST(ReferenceFiles, ListNamesBmpAndPngFiles)
+TEST(ReferenceFiles, ListNamesFilesOfEveryKind)
 {
     int bmp = 0;
     int png = 0;
-    for (const Reference& r : readReferences()) (endsWith(r.name, ".bmp") ? bmp : png) += 1;
+    int jpeg = 0;
+    for (const Reference& r : readReferences())
+        (endsWith(r.name, ".bmp") ? bmp : endsWith(r.name, ".png") ? png : jpeg) += 1;
     EXPECT_GT(bmp, 0);
     EXPECT_GT(png, 0);
+    EXPECT_GT(jpeg, 0);
 }
 
 }  // namespace
