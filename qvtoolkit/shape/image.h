@@ -16,12 +16,13 @@ enum qv_ImageStatus {
     QV_IMAGE_NO_MEMORY = 3
 };
 
-// The image file kinds the readers know, told apart by their first bytes.
+// The image file kinds the readers know, told apart by the first bytes each reader itself
+// requires, so that every file a reader accepts is of its kind.
 enum qv_ImageFileType {
     QV_IMAGE_FILE_UNKNOWN = 0,
     QV_IMAGE_FILE_BMP = 1,   // "BM"
     QV_IMAGE_FILE_PNG = 2,   // the first four bytes of the PNG signature, as the PNG reader checks
-    QV_IMAGE_FILE_JPEG = 3   // FF D8 FF: start of image and the first marker
+    QV_IMAGE_FILE_JPEG = 3   // FF D8: the start-of-image marker (stray bytes may follow it)
 };
 
 // The kind of image file the block holds, whatever its name says; UNKNOWN for a null block.

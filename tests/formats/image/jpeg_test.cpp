@@ -197,6 +197,22 @@ TEST(Jpeg, WarningsDoNotFailTheRead)
     }
 }
 
+// Found by the fuzzer: the library skips stray bytes after the start-of-image marker, so
+// such a file loads; the kind of a file is therefore told by that marker alone.
+TEST(Jpeg, StrayByteAfterTheStartMarkerLoadsAndIsAJpeg)
+{
+    const Bytes file = qv_test::readBytes(std::string(QV_FIXTURE_DIR) +
+                                          "/../fuzz/regressions/jpeg/stray-byte-after-start-of-image.jpg");
+    ASSERT_GT(file.size(), 3u);
+    ASSERT_NE(file[2], 0xFF);
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, file)) << qv_getImageReadError();
+    EXPECT_EQ(image.getWidth(), 16);
+    EXPECT_EQ(qv_imageFileTypeOf(file.data(), file.size()), QV_IMAGE_FILE_JPEG);
+    EXPECT_EQ(qv_imageFileTypeOf(file.data(), 1), QV_IMAGE_FILE_UNKNOWN);
+    EXPECT_EQ(qv_imageFileTypeOf(nullptr, 10), QV_IMAGE_FILE_UNKNOWN);
+}
+
 // The end of the data before the end of the picture is the one warning that fails:
 // the rest of the picture would be grey.
 TEST(Jpeg, TruncatedDataFailsWithItsReason)
