@@ -9,9 +9,9 @@
 
 namespace qv_fuzz {
 
-// A small decoded-image budget (512 x 512 RGBA): files that declare more fail as the
+// A small decoded-image budget (256 x 256 RGBA): files that declare more fail as the
 // readers' own check says, so runs find faults rather than the memory limit.
-constexpr std::size_t kFuzzImageBudget = std::size_t(1) << 20;
+constexpr std::size_t kFuzzImageBudget = std::size_t(256) << 10;
 
 inline void useSmallBudget()
 {
