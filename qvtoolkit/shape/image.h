@@ -40,9 +40,9 @@ std::size_t qv_getImageBudget();
 
 // Why the most recent image read failed (loadBMP, loadBMPData, loadPNG, loadPNGData,
 // loadJPEG, loadJPEGData, anywhere in the process), for example "unsupported BMP
-// compression 4", "PNG: CRC error" or "over the image budget"; empty when the most recent
-// read succeeded. The readers' results and their silence are unchanged: this is the only
-// place the reason is kept, and the next read replaces it.
+// compression 4", "PNG: IHDR: CRC error" or "over the image budget"; empty when the most
+// recent read succeeded. The readers' results and their silence are unchanged: this is
+// the only place the reason is kept, and the next read replaces it.
 const std::string& qv_getImageReadError();
 
 // RGBA raster held exactly as OpenGL uploads it: four bytes per pixel (red, green, blue,
