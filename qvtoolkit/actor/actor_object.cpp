@@ -166,21 +166,34 @@ bool Actor::loadTextures(const std::string& dir)
         textures[k] = std::make_unique<qv_Image>(0, 0);
         qv_Image& texture = *textures[k];
         const std::string file = dir + name;
-        if (isPngName(name)) {
-            if (!texture.loadPNG(file)) {
-                qv_alert(formatString("Texture File(%s) Read Error.", file.c_str()));
-                clear();
-                return false;
-            }
-            continue;
+        // The reader is chosen by the file's first bytes, whatever its name says; a file
+        // that cannot be read or is of no known kind goes where its name sends it, and
+        // fails there as it always did. Failures are reported by the name's rule.
+        std::vector<unsigned char> bytes;
+        qv_ImageFileType kind = QV_IMAGE_FILE_UNKNOWN;
+        if (qv_readFileBytes(file, bytes)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
+        bool loaded = false;
+        switch (kind) {
+        case QV_IMAGE_FILE_PNG: loaded = texture.loadPNGData(bytes.data(), bytes.size()); break;
+        case QV_IMAGE_FILE_JPEG: loaded = texture.loadJPEGData(bytes.data(), bytes.size()); break;
+        case QV_IMAGE_FILE_BMP: loaded = texture.loadBMPData(bytes.data(), bytes.size()) == QV_IMAGE_OK; break;
+        case QV_IMAGE_FILE_UNKNOWN:
+            loaded = isPngName(name) ? texture.loadPNG(file) : texture.loadBMP(file);
+            kind = isPngName(name) ? QV_IMAGE_FILE_PNG : QV_IMAGE_FILE_BMP;
+            break;
         }
-        if (!texture.loadBMP(file)) {
-            reportMessagef("Texture File(%s) Read Error.", file.c_str());
+        if (!loaded) {
+            if (isPngName(name))
+                qv_alert(formatString("Texture File(%s) Read Error.", file.c_str()));
+            else
+                reportMessagef("Texture File(%s) Read Error.", file.c_str());
             clear();
             return false;
         }
-        // The alpha map: the name with "_a.bmp" in place of its four-character extension,
-        // its red channel taken as alpha. Without one the texture stays opaque.
+        // PNG carries its own alpha. BMP and JPEG textures take an alpha map: the name with
+        // "_a.bmp" in place of its four-character extension, its red channel taken as
+        // alpha. Without one the texture stays as read.
+        if (kind == QV_IMAGE_FILE_PNG) continue;
         const std::string stem = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
         if (!alphaMap.loadBMP(dir + stem + "_a.bmp")) continue;
         for (int y = 0; y < alphaMap.getHeight(); ++y)

@@ -143,6 +143,39 @@ TEST(ActorLoadObject, BmpTextureTakesItsAlphaMapAndPngDoesNot)
     EXPECT_EQ(face->getRed(1, 0), 31);
 }
 
+// The reader follows the file's first bytes, not its name: a JPEG texture loads (and
+// takes its "_a.bmp" alpha map, as a BMP does), a BMP named ".png" and a PNG named ".bmp"
+// load as what they are; only the PNG keeps its own alpha.
+TEST(ActorLoadObject, TexturesAreReadByTheirContent)
+{
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("content-textures.mqo")));
+    ASSERT_EQ(actor.getTextureNames(),
+              (std::vector<std::string>{"leaf.jpg", "bmp-named.png", "png-named.bmp"}));
+    const qv_Image* leaf = actor.getTexture(0);
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(leaf->getWidth(), 4);
+    ASSERT_EQ(leaf->getHeight(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(leaf->getRed(x, y), 200, 2);
+            EXPECT_NEAR(leaf->getGreen(x, y), 100, 2);
+            EXPECT_NEAR(leaf->getBlue(x, y), 50, 2);
+            EXPECT_EQ(leaf->getAlpha(x, y), 20 * x + 60 * y) << x << "," << y;  // leaf_a.bmp
+        }
+    }
+    const qv_Image* bmp = actor.getTexture(1);
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_EQ(bmp->getWidth(), 3);
+    EXPECT_EQ(bmp->getBlue(2, 0), 30);
+    EXPECT_EQ(bmp->getAlpha(2, 0), 255);
+    const qv_Image* png = actor.getTexture(2);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(png->getWidth(), 2);
+    EXPECT_EQ(png->getGreen(1, 1), 50);
+    EXPECT_EQ(png->getAlpha(1, 1), 70);
+}
+
 TEST(ActorLoadObject, PathWithoutSlashReadsFromTheCurrentDirectory)
 {
     char previous[PATH_MAX];
@@ -238,6 +271,9 @@ TEST(ActorLoadObject, FailuresReportAndLeaveTheActorEmpty)
         {"unclosed-material-number.mqo", {"Enum Object Error."}, {}},
         {"missing-png-texture.mqo", {"Texture File(" + dir + "missing.png) Read Error."}, {}},
         {"missing-bmp-texture.mqo", {}, {"Texture File(" + dir + "missing.bmp) Read Error."}},
+        // A texture that fails is reported by its name's rule, whatever its content.
+        {"broken-jpeg-texture.mqo", {}, {"Texture File(" + dir + "broken.jpg) Read Error."}},
+        {"broken-jpeg-named-png.mqo", {"Texture File(" + dir + "broken-jpeg.png) Read Error."}, {}},
         {"vertex-count-mismatch.mqo", {}, {"MQO File Read Error."}},
     };
     for (const Case& c : cases) {
