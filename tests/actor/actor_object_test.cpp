@@ -14,6 +14,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/actor/actor_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void expectScanned(const qv_Material& m, float r, float g, float b, float dif, f
 
 TEST(ActorLoadObject, TexturedCharacterLoads)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("character.mqo")));
     EXPECT_TRUE(output.alerts.empty());
@@ -192,7 +193,7 @@ TEST(ActorLoadObject, PathWithoutSlashReadsFromTheCurrentDirectory)
 
 TEST(ActorLoadObject, MaterialTokensAtFixedPositionsAndWidths)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("material-tokens.mqo")));
     EXPECT_TRUE(output.errors.empty());
@@ -227,7 +228,7 @@ TEST(ActorLoadObject, ObjectWithoutFacesTakesTheNextMaterialNumber)
 
 TEST(ActorLoadObject, MaterialNumberOutsideTheMaterialsLoadsWithoutMaterial)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("no-materials.mqo")));
     EXPECT_TRUE(output.alerts.empty());
@@ -242,7 +243,7 @@ TEST(ActorLoadObject, MaterialNumberOutsideTheMaterialsLoadsWithoutMaterial)
 
 TEST(ActorLoadObject, ColourOutOfRangeKeepsThePreviousValues)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("colour-out-of-range.mqo")));
     ASSERT_EQ(actor.getMaterials().size(), 2u);
@@ -278,7 +279,7 @@ TEST(ActorLoadObject, FailuresReportAndLeaveTheActorEmpty)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CapturedOutput output;
+        CapturedOutput output(ErrorCapture::WINDOW_LINES);
         qv_Scene scene;
         Actor actor;
         ASSERT_TRUE(actor.loadObject(actorFixture("character.mqo")));

@@ -2,6 +2,7 @@
 #include "qvtoolkit/shape/shape.h"
 
 #include "tests/support/captured_output.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,8 @@ TEST(ParserData, UnimplementedFileEntryPointsFail)
 {
     RecordingMesh mesh;
     qv_ParserData& data = mesh;
-    const std::string file = std::string(QV_BINARY_DIR) + "/no-such-mesh-file";
+    const ScratchDir scratch;
+    const std::string file = scratch.file("no-such-mesh-file");
     EXPECT_FALSE(data.loadSMF(file));
     EXPECT_FALSE(data.loadVRML(file, 1, 1));
     EXPECT_FALSE(data.loadSTL(file, 1, 0.0));

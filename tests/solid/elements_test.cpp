@@ -2,6 +2,7 @@
 
 #include "tests/solid/tetrahedron.h"
 #include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_NEAR(v.x, x, 1e-12);
-    EXPECT_NEAR(v.y, y, 1e-12);
-    EXPECT_NEAR(v.z, z, 1e-12);
-}
+constexpr double kTol = 1e-12;
 
 }  // namespace
 
@@ -185,7 +181,7 @@ TEST(SolidVertexNormal, ExplicitNormalIsNormalisedOrFails)
     v.setNormal(qv_Vector(0, 3, 4));
     EXPECT_EQ(v.getNormalValid(), 1);
     EXPECT_EQ(v.getNormalFailed(), 0);
-    expectVector(v.getNormal(), 0, 0.6, 0.8);
+    EXPECT_VECTOR_NEAR(v.getNormal(), qv_Vector(0, 0.6, 0.8), kTol);
     v.setNormal(qv_Vector());
     EXPECT_EQ(v.getNormalValid(), 0);
     EXPECT_EQ(v.getNormalFailed(), 1);
@@ -193,7 +189,7 @@ TEST(SolidVertexNormal, ExplicitNormalIsNormalisedOrFails)
 
     qv_Vertex fresh;
     EXPECT_FALSE(fresh.hasNormal());
-    expectVector(fresh.getNormal(), 0, 0, 1);
+    EXPECT_VECTOR_NEAR(fresh.getNormal(), qv_Vector(0, 0, 1), kTol);
     EXPECT_TRUE(fresh.hasNormal());
 }
 
@@ -203,17 +199,18 @@ TEST(SolidVertexNormal, AveragesTheFacesAroundTheVertex)
     Tetrahedron t = buildTetrahedron(db);
     const double k = 1.0 / std::sqrt(3.0);
     ASSERT_TRUE(t.l[0]->calcNormal());
-    expectVector(t.l[0]->getNormal(), k, k, -k);  // face (1,1,1) (1,-1,-1) (-1,1,-1), outwards
+    // face (1,1,1) (1,-1,-1) (-1,1,-1), outwards
+    EXPECT_VECTOR_NEAR(t.l[0]->getNormal(), qv_Vector(k, k, -k), kTol);
     ASSERT_TRUE(t.v[0]->calcNormal());
     EXPECT_EQ(t.v[0]->getNormalValid(), 1);
-    expectVector(t.v[0]->getNormal(), k, k, k);
+    EXPECT_VECTOR_NEAR(t.v[0]->getNormal(), qv_Vector(k, k, k), kTol);
     ASSERT_TRUE(t.v[3]->calcNormal());
-    expectVector(t.v[3]->getNormal(), -k, -k, k);
+    EXPECT_VECTOR_NEAR(t.v[3]->getNormal(), qv_Vector(-k, -k, k), kTol);
 
     // The cached normal is used until it is invalidated.
     t.v[0]->setPosition(qv_Vector(3, 3, 3));
     EXPECT_TRUE(t.v[0]->calcNormal());
-    expectVector(t.v[0]->getNormal(), k, k, k);
+    EXPECT_VECTOR_NEAR(t.v[0]->getNormal(), qv_Vector(k, k, k), kTol);
     CapturedOutput out;
     t.v[0]->Print();
     EXPECT_EQ(out.takeErrors()[2], "\tnorm = (0.57735, 0.57735, 0.57735)");
@@ -230,7 +227,7 @@ TEST(SolidVertexNormal, UndefinedCases)
         v.setNormal(qv_Vector(1, 0, 0));
         v.invalidateNormal();
         EXPECT_FALSE(v.calcNormal());
-        expectVector(v.getNormal(), 0, 0, 1);  // a cached vector becomes (0, 0, 1)
+        EXPECT_VECTOR_NEAR(v.getNormal(), qv_Vector(0, 0, 1), kTol);  // a cached vector becomes (0, 0, 1)
     }
     {
         SCOPED_TRACE("no face around the vertex");
@@ -249,7 +246,7 @@ TEST(SolidVertexNormal, UndefinedCases)
         t.v[0]->invalidateNormal();
         EXPECT_FALSE(t.v[0]->calcNormal());
         EXPECT_EQ(t.l[0]->getNormalFailed(), 1);
-        expectVector(t.v[0]->getNormal(), 0, 0, 1);
+        EXPECT_VECTOR_NEAR(t.v[0]->getNormal(), qv_Vector(0, 0, 1), kTol);
     }
     {
         SCOPED_TRACE("the fan is open");
@@ -294,7 +291,7 @@ TEST(SolidLoop, NormalAndTesselation)
     EXPECT_EQ(l.getNormalValid(), 1);
     EXPECT_EQ(l.getNormalExplicit(), 1);
     EXPECT_TRUE(l.calcNormal());
-    expectVector(l.getNormal(), 0, 0, -1);
+    EXPECT_VECTOR_NEAR(l.getNormal(), qv_Vector(0, 0, -1), kTol);
     l.invalidateNormal();
     EXPECT_EQ(l.getNormalExplicit(), 0);
     EXPECT_FALSE(l.calcNormal());

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include "tests/formats/image/image_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ std::uint32_t le32(const Bytes& b, std::size_t at)
 {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
            std::uint32_t(b[at + 3]) << 24;
-}
-
-std::string tempPath(const std::string& name)
-{
-    return std::string(QV_BINARY_DIR) + "/bmp_test_" + name;
 }
 
 int loadFromHeap(qv_Image& image, const Bytes& bytes)
@@ -101,10 +97,11 @@ TEST(Bmp, ThirtyTwoBitFourthByteIsInvertedAlpha)
 
 TEST(Bmp, WritesPaddedTwentyFourBitRows)
 {
+    const ScratchDir scratch;
     qv_Image image(3, 2);
     image.putPixel(0, 0, 1, 2, 3, 4);    // top left
     image.putPixel(2, 1, 10, 20, 30, 0);  // bottom right
-    const std::string path = tempPath("rgb.bmp");
+    const std::string path = scratch.file("rgb.bmp");
     ASSERT_TRUE(image.saveBMP(path, false));
     const Bytes file = qv_test::readBytes(path);
 
@@ -139,10 +136,11 @@ TEST(Bmp, WritesPaddedTwentyFourBitRows)
 
 TEST(Bmp, WritesThirtyTwoBitsWithInvertedAlpha)
 {
+    const ScratchDir scratch;
     qv_Image image(1, 2);
     image.putPixel(0, 0, 5, 6, 7, 0);
     image.putPixel(0, 1, 8, 9, 10, 200);
-    const std::string path = tempPath("rgba.bmp");
+    const std::string path = scratch.file("rgba.bmp");
     ASSERT_TRUE(image.saveBMP(path, true));
     const Bytes file = qv_test::readBytes(path);
     ASSERT_EQ(file.size(), 54u + 4u * 2u);
@@ -159,14 +157,16 @@ TEST(Bmp, WritesThirtyTwoBitsWithInvertedAlpha)
 
 TEST(Bmp, SaveFailsForEmptyImageOrUnwritablePath)
 {
+    const ScratchDir scratch;
     qv_Image empty;
-    EXPECT_FALSE(empty.saveBMP(tempPath("empty.bmp"), false));
+    EXPECT_FALSE(empty.saveBMP(scratch.file("empty.bmp"), false));
     qv_Image image(2, 2);
-    EXPECT_FALSE(image.saveBMP(std::string(QV_BINARY_DIR) + "/no/such/dir/x.bmp", false));
+    EXPECT_FALSE(image.saveBMP(scratch.file("no/such/dir/x.bmp"), false));
 }
 
 TEST(Bmp, AbsentInputsGiveAnEmptyImage)
 {
+    const ScratchDir scratch;
     qv_Image image(4, 4);
     EXPECT_EQ(image.loadBMPData(nullptr, 100), QV_IMAGE_OK);
     EXPECT_EQ(image.getWidth(), 0);
@@ -174,7 +174,7 @@ TEST(Bmp, AbsentInputsGiveAnEmptyImage)
     EXPECT_TRUE(image.loadBMP(""));
     EXPECT_EQ(image.getWidth(), 0);
     image.allocate(4, 4);
-    EXPECT_FALSE(image.loadBMP(tempPath("missing.bmp")));
+    EXPECT_FALSE(image.loadBMP(scratch.file("missing.bmp")));
     EXPECT_EQ(image.getWidth(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include "tests/formats/image/image_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ bool loadFromHeap(qv_Image& image, const Bytes& bytes,
 {
     const qv_test::HeapBlock block(bytes);
     return image.loadJPEGData(block.data.get(), block.size, workMemory);
-}
-
-std::string tempPath(const std::string& name)
-{
-    return std::string(QV_BINARY_DIR) + "/jpeg_test_" + name;
 }
 
 std::array<unsigned char, 3> gradient(int x, int y)
@@ -46,10 +42,11 @@ constexpr int kTolerance = 10;
 
 TEST(Jpeg, RoundTripWithinTolerance)
 {
+    const ScratchDir scratch;
     qv_Image image(21, 13);  // not a multiple of the 8 x 8 blocks
     for (int y = 0; y < 13; ++y)
         for (int x = 0; x < 21; ++x) image.putPixel(x, y, x * 10, y * 15, 200 - x * 5, 17);
-    const std::string path = tempPath("roundtrip.jpg");
+    const std::string path = scratch.file("roundtrip.jpg");
     ASSERT_TRUE(image.saveJPEG(path, 95));
 
     qv_Image back(3, 3);
@@ -69,19 +66,20 @@ TEST(Jpeg, RoundTripWithinTolerance)
 
 TEST(Jpeg, QualityIsClampedToZeroThroughHundred)
 {
+    const ScratchDir scratch;
     qv_Image image(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) image.putPixel(x, y, x * 16, y * 16, (x * y) % 256);
     const std::pair<int, int> pairs[] = {{150, 100}, {-5, 0}};
     for (const auto& [given, clamped] : pairs) {
-        ASSERT_TRUE(image.saveJPEG(tempPath("given.jpg"), given));
-        ASSERT_TRUE(image.saveJPEG(tempPath("clamped.jpg"), clamped));
-        EXPECT_EQ(qv_test::readBytes(tempPath("given.jpg")),
-                  qv_test::readBytes(tempPath("clamped.jpg")))
+        ASSERT_TRUE(image.saveJPEG(scratch.file("given.jpg"), given));
+        ASSERT_TRUE(image.saveJPEG(scratch.file("clamped.jpg"), clamped));
+        EXPECT_EQ(qv_test::readBytes(scratch.file("given.jpg")),
+                  qv_test::readBytes(scratch.file("clamped.jpg")))
             << given;
     }
-    ASSERT_TRUE(image.saveJPEG(tempPath("q50.jpg"), 50));
-    EXPECT_NE(qv_test::readBytes(tempPath("q50.jpg")), qv_test::readBytes(tempPath("clamped.jpg")));
+    ASSERT_TRUE(image.saveJPEG(scratch.file("q50.jpg"), 50));
+    EXPECT_NE(qv_test::readBytes(scratch.file("q50.jpg")), qv_test::readBytes(scratch.file("clamped.jpg")));
 }
 
 TEST(Jpeg, GreyscaleIsExpandedToRgb)
@@ -150,6 +148,7 @@ TEST(Jpeg, TruncatedBlocksFailWithoutReadingPastTheEnd)
 
 TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
 {
+    const ScratchDir scratch;
     const Bytes good = qv_test::makeJPEG(colourPlan(16, 16));
     Bytes noImage = good;
     noImage[1] = 0xD9;  // start-of-image marker replaced
@@ -167,7 +166,7 @@ TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
     }
     qv_Image image;
     EXPECT_FALSE(image.loadJPEGData(nullptr, 10));
-    EXPECT_FALSE(image.loadJPEG(tempPath("missing.jpg")));
+    EXPECT_FALSE(image.loadJPEG(scratch.file("missing.jpg")));
 }
 
 // Data the library decodes with a warning loads, as every viewer shows it: a destroyed
@@ -227,13 +226,14 @@ TEST(Jpeg, TruncatedDataFailsWithItsReason)
 
 TEST(Jpeg, SaveFailsForEmptyImageOrUnwritablePath)
 {
+    const ScratchDir scratch;
     qv_Image empty;
-    EXPECT_FALSE(empty.saveJPEG(tempPath("empty.jpg"), 90));
+    EXPECT_FALSE(empty.saveJPEG(scratch.file("empty.jpg"), 90));
     qv_Image image(2, 2);
-    EXPECT_FALSE(image.saveJPEG(std::string(QV_BINARY_DIR) + "/no/such/dir/x.jpg", 90));
+    EXPECT_FALSE(image.saveJPEG(scratch.file("no/such/dir/x.jpg"), 90));
     // Wider than the format allows: the library's error ends the write with false.
     qv_Image wide(70000, 1);
-    EXPECT_FALSE(wide.saveJPEG(tempPath("wide.jpg"), 90));
+    EXPECT_FALSE(wide.saveJPEG(scratch.file("wide.jpg"), 90));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include "tests/formats/image/image_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ bool loadFromHeap(qv_Image& image, const Bytes& bytes)
 {
     const qv_test::HeapBlock block(bytes);
     return image.loadPNGData(block.data.get(), block.size);
-}
-
-std::string tempPath(const std::string& name)
-{
-    return std::string(QV_BINARY_DIR) + "/png_test_" + name;
 }
 
 PngPlan plan(int width, int height, int colorType, int bitDepth, std::vector<Bytes> rows)
@@ -209,6 +205,7 @@ TEST(Png, SizeTheDataCannotHoldIsRefusedWithoutAllocating)
 
 TEST(Png, WrongSignatureAndAbsentInput)
 {
+    const ScratchDir scratch;
     Bytes file = qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{5}}));
     file[1] = 'Q';
     qv_Image image(2, 2);
@@ -217,7 +214,7 @@ TEST(Png, WrongSignatureAndAbsentInput)
     image.allocate(2, 2);
     EXPECT_FALSE(image.loadPNGData(nullptr, 10));
     EXPECT_EQ(image.getWidth(), 0);
-    EXPECT_FALSE(image.loadPNG(tempPath("missing.png")));
+    EXPECT_FALSE(image.loadPNG(scratch.file("missing.png")));
 }
 
 TEST(Png, FailuresTellTheirReason)
@@ -265,11 +262,12 @@ TEST(Png, TruncatedBlocksFailWithoutReadingPastTheEnd)
 
 TEST(Png, WritesRgbAndRgba)
 {
+    const ScratchDir scratch;
     qv_Image image(3, 2);
     image.putPixel(0, 0, 1, 2, 3, 4);
     image.putPixel(2, 1, 250, 251, 252, 0);
     for (bool withAlpha : {false, true}) {
-        const std::string path = tempPath(withAlpha ? "rgba.png" : "rgb.png");
+        const std::string path = scratch.file(withAlpha ? "rgba.png" : "rgb.png");
         ASSERT_TRUE(image.savePNG(path, withAlpha));
         const Bytes file = qv_test::readBytes(path);
         ASSERT_GT(file.size(), 26u);
@@ -285,13 +283,13 @@ TEST(Png, WritesRgbAndRgba)
 
 TEST(Png, SaveFailsForEmptyImageOrUnwritablePath)
 {
+    const ScratchDir scratch;
     qv_Image empty;
-    const std::string path = tempPath("never.png");
-    std::remove(path.c_str());
+    const std::string path = scratch.file("never.png");
     EXPECT_FALSE(empty.savePNG(path, false));
     EXPECT_TRUE(qv_test::readBytes(path).empty());
     qv_Image image(2, 2);
-    EXPECT_FALSE(image.savePNG(std::string(QV_BINARY_DIR) + "/no/such/dir/x.png", true));
+    EXPECT_FALSE(image.savePNG(scratch.file("no/such/dir/x.png"), true));
 }
 
 }  // namespace

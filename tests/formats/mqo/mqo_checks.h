@@ -10,13 +10,6 @@
 
 inline std::string mqoFixture(const std::string& name) { return std::string(QV_FIXTURE_DIR) + "/mqo/" + name; }
 
-inline void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.x, x);
-    EXPECT_DOUBLE_EQ(v.y, y);
-    EXPECT_DOUBLE_EQ(v.z, z);
-}
-
 // Coordinates are stored as floats.
 inline void expectCoord(const qv_UVCoord& c, float u, float v)
 {

@@ -2,8 +2,10 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 
-#include "tests/support/captured_output.h"
 #include "tests/formats/mqo/mqo_checks.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +68,16 @@ TEST(MQOParser, FaceWindingIsReversedAndTextureRowsFlipped)
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(readMesh(mesh, text));
     EXPECT_EQ(faceVertices(mesh, 0), (std::vector<int>{2, 1, 0}));
-    expectVector(mesh.getFaceNormal(0), 0, 0, 1);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getFaceNormal(0), qv_Vector(0, 0, 1));
 
     qv_MeshTexture triangles;
     qv_MQOParser parser;
     parser.setTriangleListTarget(&triangles);
     ASSERT_TRUE(parser.readBuffer(text.c_str(), "obj", -1, 1));
     ASSERT_EQ(triangles.getTriNum(), 1);
-    expectVector(triangles.getVertexPos(0, 0), 1, 0, 0);
-    expectVector(triangles.getVertexPos(0, 1), 0, 1, 0);
-    expectVector(triangles.getVertexPos(0, 2), 0, 0, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(triangles.getVertexPos(0, 0), qv_Vector(1, 0, 0));
+    EXPECT_VECTOR_DOUBLE_EQ(triangles.getVertexPos(0, 1), qv_Vector(0, 1, 0));
+    EXPECT_VECTOR_DOUBLE_EQ(triangles.getVertexPos(0, 2), qv_Vector(0, 0, 0));
     expectCoord(triangles.getTextureCoord(0, 0), 0.5f, 1.0f - 0.6f);
     expectCoord(triangles.getTextureCoord(0, 1), 0.3f, 1.0f - 0.4f);
     expectCoord(triangles.getTextureCoord(0, 2), 0.1f, 1.0f - 0.2f);
@@ -184,9 +186,9 @@ TEST(MQOParser, UnreferencedVerticesAreDroppedAndTheRestRenumbered)
     ASSERT_TRUE(readMesh(mesh, model("vertex 5 {\n0 0 0\n9 9 9\n1 0 0\n9 9 9\n0 1 0\n}\n"
                                      "face 1 {\n3 V(0 2 4)\n}\n")));
     ASSERT_EQ(mesh.getVertexCount(), 3);
-    expectVector(mesh.getVertexPosition(0), 0, 0, 0);
-    expectVector(mesh.getVertexPosition(1), 1, 0, 0);
-    expectVector(mesh.getVertexPosition(2), 0, 1, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(0), qv_Vector(0, 0, 0));
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(1), qv_Vector(1, 0, 0));
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(2), qv_Vector(0, 1, 0));
     EXPECT_EQ(faceVertices(mesh, 0), (std::vector<int>{2, 1, 0}));
 }
 
@@ -195,9 +197,9 @@ TEST(MQOParser, VertexLinesAreReadAsWritten)
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(readMesh(mesh, model("vertex 3 {\n-1.5e2 .25 7 extra tokens\n1,2,3\n4 5\n}\n"
                                      "face 1 {\n3 V(0 1 2)\n}\n")));
-    expectVector(mesh.getVertexPosition(0), -150, 0.25, 7);
-    expectVector(mesh.getVertexPosition(1), 1, 2, 3);
-    expectVector(mesh.getVertexPosition(2), 4, 5, 0);  // a missing coordinate reads as 0
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(0), qv_Vector(-150, 0.25, 7));
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(1), qv_Vector(1, 2, 3));
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(2), qv_Vector(4, 5, 0));  // a missing coordinate reads as 0
 }
 
 TEST(MQOParser, VertexCountMismatchFailsAtTheClosingBrace)
@@ -280,7 +282,8 @@ TEST(MQOParser, FileAndBufferLineSourcesDiffer)
 {
     // In a file an empty line is a line (here a vertex at the origin); a buffer skips it.
     const std::string text = model("vertex 4 {\n0 0 0\n1 0 0\n\n0 1 0\n}\nface 1 {\n3 V(1 2 3)\n}\n");
-    const std::string path = std::string(QV_BINARY_DIR) + "/mqo_empty_vertex_line.mqo";
+    const ScratchDir scratch;
+    const std::string path = scratch.file("model.mqo");
     {
         std::ofstream out(path, std::ios::binary);
         out << text;
@@ -288,7 +291,7 @@ TEST(MQOParser, FileAndBufferLineSourcesDiffer)
     qv_IndexFaceSet fromFile;
     EXPECT_TRUE(fromFile.loadMetasequoia(path, "obj", 1, 1, 0));
     EXPECT_EQ(fromFile.getVertexCount(), 3);
-    expectVector(fromFile.getVertexPosition(1), 0, 0, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(fromFile.getVertexPosition(1), qv_Vector(0, 0, 0));
     qv_IndexFaceSet fromBuffer;
     EXPECT_FALSE(fromBuffer.loadMetasequoiaData(text.c_str(), "obj", 1, 1, 0));
 
@@ -304,7 +307,6 @@ TEST(MQOParser, FileAndBufferLineSourcesDiffer)
     EXPECT_EQ(fromFile.getFaceCount(), 1);
     EXPECT_TRUE(fromBuffer.loadMetasequoiaData(unterminated.c_str(), "obj", 1, 1, 0));
     EXPECT_EQ(fromBuffer.getFaceCount(), 1);
-    std::remove(path.c_str());
 }
 
 // ---- chunk stack ----
@@ -543,7 +545,7 @@ TEST(MQOParser, SeamSplittingReusesEqualPairsAndIgnoresFacesWithoutCoordinates)
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(readMesh(mesh, text));
     ASSERT_EQ(mesh.getVertexCount(), 5);
-    expectVector(mesh.getVertexPosition(4), 1, 1, 0);  // the copy of file vertex 2
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(4), qv_Vector(1, 1, 0));  // the copy of file vertex 2
     EXPECT_EQ(faceVertices(mesh, 0), (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(faceVertices(mesh, 1), (std::vector<int>{3, 4, 0}));
     EXPECT_EQ(faceVertices(mesh, 2), (std::vector<int>{1, 3, 2}));
