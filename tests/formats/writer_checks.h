@@ -6,6 +6,7 @@
 // mesh against the mesh that was written.
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,42 +37,12 @@ inline void putText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A new empty folder under the build tree, removed with what is left in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = std::string(QV_BINARY_DIR) + "/writer_test_XXXXXX";
-        if (mkdtemp(&pattern[0])) path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    // The names in the folder, sorted; a leftover temporary file shows here.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            out.push_back(entry.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    std::string path;
-};
-
 // The text that `save` (called with a file path) writes into a new folder; a marker
 // text when it fails.
 template <typename Save>
 std::string savedText(Save save)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("saved");
     if (!save(path)) return "(the save failed)";
     return fileText(path);

@@ -55,7 +55,7 @@ TEST(DXFWriter, RoundTripGivesTheSameFaces)
     for (const Case& c : cases) {
         qv_IndexFaceSet written;
         c.build(written);
-        ScratchFolder folder;
+        ScratchDir folder;
         ASSERT_TRUE(written.saveDXF(folder.file("out.dxf"), c.triangleFlag));
         qv_IndexFaceSet read;
         if (!read.loadDXF(folder.file("out.dxf"), 0)) GTEST_SKIP() << "reader not built yet";

@@ -52,7 +52,7 @@ TEST(MQOWriter, RoundTripOfTrianglesGivesTheSameMesh)
         qv_IndexFaceSet written;
         c.build(written);
         ASSERT_EQ(written.getCornerCount(), 3) << c.name;
-        ScratchFolder folder;
+        ScratchDir folder;
         ASSERT_TRUE(written.saveMetasequoia(folder.file("out.mqo")));
         qv_IndexFaceSet read;
         ASSERT_TRUE(readBack(read, folder.file("out.mqo"))) << c.name;
@@ -67,7 +67,7 @@ TEST(MQOWriter, RoundTripOfQuadrilateralsGivesTheirTwoTriangles)
     // surface with the same turn.
     qv_IndexFaceSet written;
     ASSERT_TRUE(written.buildBox(1.5, 2.0, 0.25));
-    ScratchFolder folder;
+    ScratchDir folder;
     ASSERT_TRUE(written.saveMetasequoia(folder.file("out.mqo")));
     qv_IndexFaceSet read;
     ASSERT_TRUE(readBack(read, folder.file("out.mqo")));

@@ -76,7 +76,7 @@ TEST(STLWriter, RoundTripGivesTheSameFaces)
     for (const Case& c : cases) {
         qv_IndexFaceSet written;
         c.build(written);
-        ScratchFolder folder;
+        ScratchDir folder;
         ASSERT_TRUE(written.saveSTL(folder.file("out.stl")));
         for (const int merge : {0, 1}) {
             qv_IndexFaceSet read;

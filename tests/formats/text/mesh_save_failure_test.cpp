@@ -41,7 +41,7 @@ TEST(MeshWriters, SaveReplacesAnExistingFileAndLeavesNothingElse)
     qv_IndexFaceSet mesh;
     buildTwoTriangles(mesh);
     for (const Saver& saver : kSavers) {
-        ScratchFolder folder;
+        ScratchDir folder;
         const std::string path = folder.file("mesh");
         putText(path, "old\n");
         EXPECT_TRUE(saver.save(mesh, path)) << saver.name;
@@ -55,7 +55,7 @@ TEST(MeshWriters, TargetsThatCannotBeWrittenFail)
     qv_IndexFaceSet mesh;
     buildTwoTriangles(mesh);
     for (const Saver& saver : kSavers) {
-        ScratchFolder folder;
+        ScratchDir folder;
         ASSERT_EQ(mkdir(folder.file("dir").c_str(), 0755), 0);
         EXPECT_FALSE(saver.save(mesh, folder.file("missing/mesh"))) << saver.name;
         EXPECT_FALSE(saver.save(mesh, folder.file("dir"))) << saver.name;
@@ -74,7 +74,7 @@ TEST(MeshWriters, WriteErrorKeepsTheOldFile)
     ASSERT_TRUE(large.buildSphere(40, 1.0));
     for (const Saver& saver : kSavers) {
         for (qv_IndexFaceSet* mesh : {&small, &large}) {
-            ScratchFolder folder;
+            ScratchDir folder;
             const std::string path = folder.file("mesh");
             putText(path, "old\n");
             bool saved = true;
@@ -92,7 +92,7 @@ TEST(MeshWriters, WriteErrorKeepsTheOldFile)
 
 TEST(MeshWriters, WriterWithoutSourceFailsAndCreatesNothing)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("mesh");
     EXPECT_FALSE(qv_VRMLWriter(nullptr).write(path, nullptr));
     EXPECT_FALSE(qv_STLWriter(nullptr).write(path));

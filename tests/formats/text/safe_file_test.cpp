@@ -63,7 +63,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 TEST(SafeFile, CreatesTheFileAndLeavesNothingElse)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     EXPECT_TRUE(writeText(folder.file("out.txt"), "first\nsecond\n"));
     EXPECT_EQ(fileText(folder.file("out.txt")), "first\nsecond\n");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"out.txt"});
@@ -71,7 +71,7 @@ TEST(SafeFile, CreatesTheFileAndLeavesNothingElse)
 
 TEST(SafeFile, ReplacesAnExistingFileKeepingItsPermissions)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("out.txt");
     putText(path, "a much longer old text than the new one\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -85,7 +85,7 @@ TEST(SafeFile, ReplacesAnExistingFileKeepingItsPermissions)
 
 TEST(SafeFile, WritesThroughASymbolicLink)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     putText(folder.file("real.txt"), "old\n");
     ASSERT_EQ(symlink("real.txt", folder.file("link.txt").c_str()), 0);
     EXPECT_TRUE(writeText(folder.file("link.txt"), "new\n"));
@@ -103,7 +103,7 @@ TEST(SafeFile, WritesInPlaceIntoADevice)
 
 TEST(SafeFile, FailuresLeaveTheTargetAsItWas)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("out.txt");
     putText(path, "old\n");
     // The text producer gives up after a first write.
@@ -120,7 +120,7 @@ TEST(SafeFile, FailuresLeaveTheTargetAsItWas)
 
 TEST(SafeFile, TargetsThatCannotBeWrittenFailAndCreateNothing)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     ASSERT_EQ(mkdir(folder.file("dir").c_str(), 0755), 0);
     const std::string cases[] = {folder.file("no/such/folder/out.txt"), folder.file("dir"), ""};
     for (const std::string& path : cases) {
@@ -136,7 +136,7 @@ TEST(SafeFile, TargetsThatCannotBeWrittenFailAndCreateNothing)
 TEST(SafeFile, ReadOnlyFileIsRefused)
 {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("out.txt");
     putText(path, "old\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -154,7 +154,7 @@ TEST(SafeFile, FullDeviceReportsTheFailedWrite)
 
 TEST(SafeFile, WriteErrorOnTheWayKeepsTheOldFile)
 {
-    ScratchFolder folder;
+    ScratchDir folder;
     const std::string path = folder.file("out.txt");
     putText(path, "old\n");
     for (const std::size_t size : {std::size_t{200}, std::size_t{1} << 20}) {

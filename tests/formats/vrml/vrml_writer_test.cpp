@@ -74,7 +74,7 @@ TEST(VRMLWriter, RoundTripGivesTheSameMesh)
     for (const Case& c : cases) {
         qv_IndexFaceSet written;
         c.build(written);
-        ScratchFolder folder;
+        ScratchDir folder;
         ASSERT_TRUE(written.saveVRML(folder.file("out.wrl"), nullptr, 0));
         qv_IndexFaceSet read;
         if (!readBack(read, folder.file("out.wrl"), 0)) GTEST_SKIP() << "reader not built yet";
@@ -87,7 +87,7 @@ TEST(VRMLWriter, RoundTripWithMergingKeepsDistinctPositions)
 {
     qv_IndexFaceSet written;
     buildTwoQuads(written);
-    ScratchFolder folder;
+    ScratchDir folder;
     ASSERT_TRUE(written.saveVRML(folder.file("out.wrl"), nullptr, 0));
     qv_IndexFaceSet read;
     if (!readBack(read, folder.file("out.wrl"), 1)) GTEST_SKIP() << "reader not built yet";
