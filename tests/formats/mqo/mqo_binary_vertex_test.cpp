@@ -116,6 +116,17 @@ TEST(MQOBinaryVertices, BytesStartAfterTheBracketOrAfterALineBreak)
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(readFileText(mesh, model("BVertex 3 {\nVector 36 [" + startsWithLineFeed + "]\n}\n" + FACE)));
     EXPECT_DOUBLE_EQ(mesh.getVertexPosition(0).x, floatOf(0x3F00000A));
+
+    // A text buffer whose lines end at carriage returns, with bytes free of zeros.
+    const std::uint32_t words[9] = {0x3F7B0A7D, 0x3F010101, 0x3F810101, 0x40010101, 0x3F29284D,
+                                    0x3E010101, 0x3F800101, 0x405D0A0D, 0x3F010201};
+    const std::string bytes = bytesOf({words[0], words[1], words[2], words[3], words[4], words[5],
+                                       words[6], words[7], words[8]});
+    const std::string text = "Object \"obj\" {\rBVertex 3 {\rVector 36 [\r" + bytes +
+                             "]\r}\rface 1 {\r3 V(0 1 2)\r}\r}\r";
+    ASSERT_TRUE(readMesh(mesh, text));
+    ASSERT_EQ(mesh.getVertexCount(), 3);
+    expectVector(mesh.getVertexPosition(2), floatOf(words[6]), floatOf(words[7]), floatOf(words[8]));
 }
 
 TEST(MQOBinaryVertices, ChunksThatCannotBeReadFailTheRead)
