@@ -51,6 +51,17 @@ std::size_t findLine(const Lines& lines, std::size_t from, std::string_view mark
 
 int axisOf(std::int32_t rotationType) { return rotationType - qv_BVHMotion::QV_BVH_XROTATION; }
 
+// The angle a placement takes when glVec (forward) and then glUpvec (up) set it: the
+// placement's own conversion, without the matrices a placement rebuilds at every step.
+struct PlacementAngle : qv_MatrixAdmin {
+    static qv_Angle of(qv_Vector forward, qv_Vector up)
+    {
+        forward.normalize();
+        up.normalize();
+        return anglesFromVectors(forward, up, qv_Angle());
+    }
+};
+
 }  // namespace
 
 qv_BVHMotion::qv_BVHMotion() { reset(); }
@@ -303,10 +314,7 @@ qv_Angle qv_BVHMotion::getAngle(int joint, int frame) const
         rotated = true;
     }
     if (!rotated) return qv_Angle();
-    qv_MatrixAdmin placement;
-    placement.glVec(forward);
-    placement.glUpvec(up);
-    return placement.getAngle();
+    return PlacementAngle::of(forward, up);
 }
 
 void qv_BVHMotion::applyFrame(int frame)

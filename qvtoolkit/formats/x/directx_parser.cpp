@@ -418,38 +418,52 @@ void qv_DirectXParser::makeBones()
 bool qv_DirectXParser::build(int materialId, int buildArgument)
 {
     const bool filter = materialId != -1 && faceMaterials.size() == faces.size();
-    std::vector<int> corners;  // three read vertex numbers per triangle
-    corners.reserve(6 * faces.size());
+    auto kept = [&](std::size_t f) { return !filter || faceMaterials[f] == materialId; };
+
+    // Used vertices keep their order and are numbered again; the others are dropped.
+    std::vector<std::int32_t> vertexMap(positions.size(), -1);
+    std::size_t triangleCount = 0;
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        if (filter && faceMaterials[f] != materialId) continue;
-        const int* c = faces[f].vertex;
-        corners.insert(corners.end(), {c[0], c[1], c[2]});
-        if (faces[f].corners == 4) corners.insert(corners.end(), {c[0], c[2], c[3]});
+        if (!kept(f)) continue;
+        for (int k = 0; k < faces[f].corners; ++k) vertexMap[static_cast<std::size_t>(faces[f].vertex[k])] = 0;
+        triangleCount += faces[f].corners == 4 ? 2 : 1;
     }
     // Nothing selected: the mesh stays as it is (an empty build), and so does its animation.
-    if (corners.empty()) {
+    if (triangleCount == 0) {
         meshTarget->prepareBuild();
         return meshTarget->buildMesh(std::vector<qv_Vector>(), qv_ParserData::PolygonList(), nullptr,
                                      buildArgument);
     }
-
-    // Used vertices keep their order and are numbered again; the others are dropped.
-    std::vector<std::int32_t> vertexMap(positions.size(), -1);
-    for (int c : corners) vertexMap[static_cast<std::size_t>(c)] = 0;
-    std::vector<qv_Vector> outPositions;
-    std::vector<qv_UVCoord> outCoords;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        if (vertexMap[i] < 0) continue;
-        vertexMap[i] = static_cast<std::int32_t>(outPositions.size());
-        outPositions.push_back(positions[i]);
-        // A vertex without a coordinate of its own gets (0, 0).
-        if (coordinateTarget) outCoords.push_back(i < coords.size() ? coords[i] : qv_UVCoord(0.0, 0.0));
+    std::size_t used = 0;
+    for (std::int32_t& number : vertexMap) {
+        if (number == 0) number = static_cast<std::int32_t>(used++);
     }
-    qv_ParserData::PolygonList triangles(corners.size() / 3);
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        triangles[t] = {vertexMap[static_cast<std::size_t>(corners[3 * t])] + 1,
-                        vertexMap[static_cast<std::size_t>(corners[3 * t + 1])] + 1,
-                        vertexMap[static_cast<std::size_t>(corners[3 * t + 2])] + 1};
+    std::vector<qv_UVCoord> outCoords;
+    if (coordinateTarget) {
+        outCoords.reserve(used);
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            // A vertex without a coordinate of its own gets (0, 0).
+            if (vertexMap[i] >= 0) outCoords.push_back(i < coords.size() ? coords[i] : qv_UVCoord(0.0, 0.0));
+        }
+    }
+    std::vector<qv_Vector> outPositions;
+    if (used == positions.size()) {
+        outPositions = std::move(positions);  // every vertex used: the numbers stay
+    } else {
+        outPositions.reserve(used);
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            if (vertexMap[i] >= 0) outPositions.push_back(positions[i]);
+        }
+    }
+    // A quadrilateral (c0, c1, c2, c3) becomes (c0, c1, c2) and (c0, c2, c3); 1-based numbers.
+    qv_ParserData::PolygonList triangles;
+    triangles.reserve(triangleCount);
+    auto number = [&](int readIndex) { return vertexMap[static_cast<std::size_t>(readIndex)] + 1; };
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (!kept(f)) continue;
+        const int* c = faces[f].vertex;
+        triangles.push_back({number(c[0]), number(c[1]), number(c[2])});
+        if (faces[f].corners == 4) triangles.push_back({number(c[0]), number(c[2]), number(c[3])});
     }
 
     meshTarget->prepareBuild();
