@@ -42,16 +42,17 @@ bool qv_BoneAnimation::Keys<T>::select(double t, std::size_t& first, std::size_t
         first = second = 0;
         return true;
     }
-    if (t > times[last] - TIME_TOLERANCE) {
+    // At or after the last time: far from 0 the tolerance can be below the spacing of
+    // doubles, so reaching the time itself counts too.
+    if (t > times[last] - TIME_TOLERANCE || !(t < times[last])) {
         first = second = last;
         return true;
     }
-    // Here times[0] < t < times[last], so i exists, i >= 1 and times[i - 1] <= t < times[i].
-    std::size_t i;
+    // Here times[0] <= t < times[last], so i exists, i >= 1 and times[i - 1] <= t < times[i].
+    std::size_t i = 1;
     if (ordered) {
         i = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
     } else {
-        i = 1;
         while (!(times[i] > t)) ++i;
     }
     first = i - 1;

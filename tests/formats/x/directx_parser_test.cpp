@@ -420,6 +420,41 @@ TEST(DirectXSkin, KeyListsStartTogetherOrNotAtAll)
     expectNear(together.getVertexPosition(4), 2, 2.5, 0, 1e-6);
 }
 
+TEST(DirectXSkin, KeySelectionAtEveryPlaceOfTheList)
+{
+    qv_BoneAnimation::Keys<qv_Vector> keys;
+    keys.add(0.0, qv_Vector(0, 0, 0));
+    keys.add(0.5, qv_Vector(0, 1, 0));
+    keys.add(1e9, qv_Vector(0, 1, 5));  // 1e-8 is below the spacing of doubles there
+    struct Case {
+        double t;
+        std::size_t first, second;
+        double fraction;
+    };
+    const Case cases[] = {
+        {-1.0, 0, 0, 0.0}, {0.000000001, 0, 0, 0.0}, {0.25, 0, 1, 0.5},       {0.5, 1, 2, 0.0},
+        {5e8, 1, 2, (5e8 - 0.5) / (1e9 - 0.5)}, {1e9, 2, 2, 0.0}, {1e9 + 1, 2, 2, 0.0}, {std::nan(""), 2, 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::size_t first = 9, second = 9;
+        double fraction = -1;
+        ASSERT_TRUE(keys.select(c.t, first, second, fraction)) << c.t;
+        EXPECT_EQ(first, c.first) << c.t;
+        EXPECT_EQ(second, c.second) << c.t;
+        EXPECT_NEAR(fraction, c.fraction, 1e-12) << c.t;
+    }
+    // Times out of order are searched one by one: the first key later than t closes the pair.
+    qv_BoneAnimation::Keys<qv_Vector> unordered;
+    for (double t : {0.0, 10.0, 5.0, 20.0}) unordered.add(t, qv_Vector(t, 0, 0));
+    std::size_t first = 9, second = 9;
+    double fraction = -1;
+    ASSERT_TRUE(unordered.select(7.0, first, second, fraction));
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(second, 1u);
+    EXPECT_DOUBLE_EQ(fraction, 0.7);
+    EXPECT_FALSE(qv_BoneAnimation::Keys<qv_Vector>().select(1.0, first, second, fraction));
+}
+
 TEST(DirectXSkin, ABoneWithoutAnimationFollowsItsAnimatedParent)
 {
     // The animation moves the upper bone by 10 along x; the lower bone has none.
