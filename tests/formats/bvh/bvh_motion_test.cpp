@@ -295,6 +295,20 @@ TEST(BVHConversion, OneAnimationPerJointWithKeysAtWholeMilliseconds)
     EXPECT_DOUBLE_EQ(hips.getStartTime(), 33.0);
 }
 
+TEST(BVHConversion, LongFrameTimesPlayAtTheirOwnKeyTimes)
+{
+    // 83333 s a frame: keys 83,333,000 ms apart, where 1e-8 is below the spacing of doubles.
+    qv_BVHMotion motion;
+    ASSERT_TRUE(readText(motion, replaced(threeJoints(), "Frame Time: 0.0333333", "Frame Time: 83333")));
+    qv_SkinAnimation skeleton;
+    skeleton.addBone("Hips", qv_Matrix(), nullptr);
+    skeleton.setBVHMotion(&motion);
+    for (int frame = 0; frame < 3; ++frame) {
+        skeleton.setTime((frame + 1) * 83333000.0);
+        EXPECT_NEAR(skeleton.getBone(0).getCombinedMatrix().m[0][3], frame, 1e-9) << frame;
+    }
+}
+
 TEST(BVHConversion, AJointWithoutChannelsGetsOneKey)
 {
     qv_BVHMotion motion;
