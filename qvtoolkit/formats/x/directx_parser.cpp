@@ -169,7 +169,8 @@ bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::strin
 void qv_DirectXParser::reset()
 {
     nodes.clear();
-    nodes.push_back(Node{ROOT_NAME, std::string(), qv_Matrix(), -1, 0, nullptr});
+    nodes.push_back(Node{ROOT_NAME, std::string(), -1, -1, 0, nullptr});
+    matrices.clear();
     current = 0;
     meshFound = insideMesh = insideAnimationSet = skinWeightsRead = false;
     meshNode = meshParent = animationSetNode = -1;
@@ -219,13 +220,17 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
     qv_Tokenizer words(line.substr(0, line.find('{')));
     const std::string_view templateName = words.next();
     const std::string_view instanceName = words.next();
-    nodes.push_back(Node{std::string(templateName), std::string(instanceName), qv_Matrix(), parent,
-                         depth, nullptr});
+    nodes.push_back(Node{std::string(templateName), std::string(instanceName), -1, parent, depth, nullptr});
     current = static_cast<int>(nodes.size()) - 1;
     values.startBlock();
 
     if (sameName(templateName, "FrameTransformMatrix")) {
-        return values.matrix(nodes[static_cast<std::size_t>(parent)].matrix);
+        Node& frame = nodes[static_cast<std::size_t>(parent)];
+        if (frame.matrix < 0) {
+            frame.matrix = static_cast<int>(matrices.size());
+            matrices.emplace_back();
+        }
+        return values.matrix(matrices[static_cast<std::size_t>(frame.matrix)]);
     }
     if (!meshFound && sameName(templateName, "mesh") && meshNameMatches(current, objectName)) {
         return readMesh(values, current);
@@ -276,7 +281,7 @@ bool qv_DirectXParser::meshNameMatches(int node, const std::string& objectName) 
 bool qv_DirectXParser::readMesh(Values& values, int node)
 {
     meshParent = nodes[static_cast<std::size_t>(node)].parent;
-    meshMatrix = nodes[static_cast<std::size_t>(meshParent)].matrix;
+    meshMatrix = matrixOf(meshParent);
     int vertexCount = 0;
     if (!values.count(vertexCount)) return false;
     // The shortest vertex, "0;0;0;,", takes seven bytes.
@@ -393,13 +398,21 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
 
 // ---- after the body ----
 
+const qv_Matrix& qv_DirectXParser::matrixOf(int node) const
+{
+    static const qv_Matrix identity;
+    const int m = nodes[static_cast<std::size_t>(node)].matrix;
+    return m < 0 ? identity : matrices[static_cast<std::size_t>(m)];
+}
+
 void qv_DirectXParser::makeBones()
 {
     // File order puts every frame before the frames it contains.
-    for (Node& node : nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        Node& node = nodes[i];
         if (node.templateName != "Frame") continue;
         const qv_SkinBone* parentBone = nodes[static_cast<std::size_t>(node.parent)].bone;
-        node.bone = skin.addBone(node.instanceName, node.matrix, parentBone);
+        node.bone = skin.addBone(node.instanceName, matrixOf(static_cast<int>(i)), parentBone);
     }
     skin.linkBones();
     // Without skin weights the whole mesh follows the frame that contains it.

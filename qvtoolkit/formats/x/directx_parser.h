@@ -58,10 +58,10 @@ private:
     struct Node {
         std::string templateName;
         std::string instanceName;
-        qv_Matrix matrix;  // from a FrameTransformMatrix inside the block
-        int parent;        // -1 for the root
-        int depth;         // 0 for the root
-        qv_SkinBone* bone; // the bone made for a frame
+        int matrix;         // index into `matrices` (set by a FrameTransformMatrix); -1: identity
+        int parent;         // -1 for the root
+        int depth;          // 0 for the root
+        qv_SkinBone* bone;  // the bone made for a frame
     };
     struct Face {
         int corners;    // 3 or 4
@@ -80,6 +80,7 @@ private:
     bool readMaterialList(Values& values);
     bool readSkinWeights(Values& values);
     bool readAnimationKeys(Values& values, qv_BoneAnimation& boneAnimation);
+    const qv_Matrix& matrixOf(int node) const;
     void makeBones();
     bool build(int materialId, int buildArgument);
 
@@ -88,6 +89,8 @@ private:
     qv_IFSTexture* coordinateTarget;
 
     std::vector<Node> nodes;
+    // The matrices of the blocks that have one (most blocks have none).
+    std::vector<qv_Matrix> matrices;
     int current = 0;
     bool meshFound = false;
     bool insideMesh = false;
