@@ -9,6 +9,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/skin_animation.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +36,7 @@ const char* const SKINNED_QUAD =
 
 double keyTime(const qv_BVHMotion& motion, int frame)
 {
-    return (frame + 1) * static_cast<double>(static_cast<long long>(motion.getFrameTime() * 1000.0));
+    return (frame + 1) * std::trunc(motion.getFrameTime() * 1000.0);
 }
 
 void play(qv_BVHMotion& motion)
