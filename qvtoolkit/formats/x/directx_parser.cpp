@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <utility>
 
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
+#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
 #include "qvtoolkit/shape/texture.h"
 
@@ -398,6 +400,29 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
 
 // ---- after the body ----
 
+bool qv_DirectXParser::buildTarget(const std::vector<qv_Vector>& outPositions, const std::vector<int>& triangles,
+                                   int buildArgument)
+{
+    meshTarget->prepareBuild();
+    // An indexed face set takes the flat arrays: the mesh the lists would give (with its
+    // normals), without a list per triangle.
+    if (auto* mesh = dynamic_cast<qv_IndexFaceSet*>(meshTarget)) {
+        constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+        if (triangles.size() / 3 > most || outPositions.size() > most) return false;
+        if (!mesh->buildMesh(static_cast<int>(triangles.size() / 3), 3, triangles.data(),
+                             static_cast<int>(outPositions.size()), outPositions.data(), 0)) {
+            return false;
+        }
+        mesh->updateVertexNormals();
+        return true;
+    }
+    qv_ParserData::PolygonList polygons(triangles.size() / 3);
+    for (std::size_t t = 0; t < polygons.size(); ++t) {
+        polygons[t] = {triangles[3 * t] + 1, triangles[3 * t + 1] + 1, triangles[3 * t + 2] + 1};
+    }
+    return meshTarget->buildMesh(outPositions, polygons, nullptr, buildArgument);
+}
+
 const qv_Matrix& qv_DirectXParser::matrixOf(int node) const
 {
     static const qv_Matrix identity;
@@ -468,27 +493,26 @@ bool qv_DirectXParser::build(int materialId, int buildArgument)
             if (vertexMap[i] >= 0) outPositions.push_back(positions[i]);
         }
     }
-    // A quadrilateral (c0, c1, c2, c3) becomes (c0, c1, c2) and (c0, c2, c3); 1-based numbers.
-    qv_ParserData::PolygonList triangles;
-    triangles.reserve(triangleCount);
-    auto number = [&](int readIndex) { return vertexMap[static_cast<std::size_t>(readIndex)] + 1; };
+    // A quadrilateral (c0, c1, c2, c3) becomes (c0, c1, c2) and (c0, c2, c3).
+    std::vector<int> triangles;  // three output vertex numbers (0-based) per triangle
+    triangles.reserve(3 * triangleCount);
     for (std::size_t f = 0; f < faces.size(); ++f) {
         if (!kept(f)) continue;
         const int* c = faces[f].vertex;
-        triangles.push_back({number(c[0]), number(c[1]), number(c[2])});
-        if (faces[f].corners == 4) triangles.push_back({number(c[0]), number(c[2]), number(c[3])});
+        for (int k : {0, 1, 2}) triangles.push_back(vertexMap[static_cast<std::size_t>(c[k])]);
+        if (faces[f].corners == 4) {
+            for (int k : {0, 2, 3}) triangles.push_back(vertexMap[static_cast<std::size_t>(c[k])]);
+        }
     }
-
-    meshTarget->prepareBuild();
-    if (!meshTarget->buildMesh(outPositions, triangles, nullptr, buildArgument)) return false;
+    if (!buildTarget(outPositions, triangles, buildArgument)) return false;
 
     if (coordinateTarget) {
         coordinateTarget->getVertexCopies().assign(outPositions.size(), std::vector<int>());
         coordinateTarget->getTextureCoordArray().assign(outPositions.size(), qv_UVCoord(0.0, 0.0));
-        for (std::size_t t = 0; t < triangles.size(); ++t) {
+        for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
             for (int k = 0; k < 3; ++k) {
                 coordinateTarget->setTextureCoord(static_cast<int>(t), k,
-                                                  outCoords[static_cast<std::size_t>(triangles[t][k] - 1)]);
+                                                  outCoords[static_cast<std::size_t>(triangles[3 * t + k])]);
             }
         }
     }

@@ -83,6 +83,8 @@ private:
     const qv_Matrix& matrixOf(int node) const;
     void makeBones();
     bool build(int materialId, int buildArgument);
+    bool buildTarget(const std::vector<qv_Vector>& outPositions, const std::vector<int>& triangles,
+                     int buildArgument);
 
     qv_ParserData* meshTarget;
     qv_SkinAnimation* animationTarget;
