@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
@@ -404,9 +405,11 @@ bool qv_DirectXParser::buildTarget(const std::vector<qv_Vector>& outPositions, c
                                    int buildArgument)
 {
     meshTarget->prepareBuild();
-    // An indexed face set takes the flat arrays: the mesh the lists would give (with its
-    // normals), without a list per triangle.
-    if (auto* mesh = dynamic_cast<qv_IndexFaceSet*>(meshTarget)) {
+    // A plain indexed face set takes the flat arrays: the mesh the lists would give (with
+    // its normals), without a list per triangle. A class derived from it may build its own
+    // way, so it gets the lists.
+    if (typeid(*meshTarget) == typeid(qv_IndexFaceSet)) {
+        auto* mesh = static_cast<qv_IndexFaceSet*>(meshTarget);
         constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<int>::max());
         if (triangles.size() / 3 > most || outPositions.size() > most) return false;
         if (!mesh->buildMesh(static_cast<int>(triangles.size() / 3), 3, triangles.data(),

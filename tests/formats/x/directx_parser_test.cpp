@@ -109,6 +109,41 @@ TEST(DirectXMesh, QuadsSplitIntoTwoTrianglesInOneBasedNumbers)
     EXPECT_EQ(mesh.argument, 7);  // the build argument is passed through
 }
 
+// A mesh class of its own that counts the list builds it is given.
+class CountingMesh : public qv_IndexFaceSet {
+public:
+    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
+                   const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) override
+    {
+        ++listBuilds;
+        return qv_IndexFaceSet::buildMesh(positions, polygons, materialIds, buildArgument);
+    }
+    int listBuilds = 0;
+};
+
+TEST(DirectXMesh, AnIndexFaceSetGetsTheSameMeshWhicheverWayItIsBuilt)
+{
+    const std::string text = fileText(xFixture("two-bones.x"));
+    qv_IndexFaceSet plain;
+    CountingMesh derived;
+    ASSERT_TRUE(readInto(plain, text));
+    qv_DirectXParser parser(&derived, derived.getAnimationData());
+    ASSERT_TRUE(parser.readFileData(text, "", -1, 1));
+    EXPECT_EQ(derived.listBuilds, 1);  // a derived class is built through its own buildMesh
+    ASSERT_EQ(plain.getVertexCount(), derived.getVertexCount());
+    ASSERT_EQ(plain.getFaceIndexArray(), derived.getFaceIndexArray());
+    EXPECT_EQ(plain.getEdgeList(), derived.getEdgeList());
+    // Both come with their normals computed.
+    ASSERT_EQ(plain.getVertexNormalArray().size(), 6u);
+    ASSERT_EQ(derived.getVertexNormalArray().size(), 6u);
+    for (int v = 0; v < 6; ++v) {
+        expectNear(plain.getVertexPosition(v), derived.getVertexPosition(v).x, derived.getVertexPosition(v).y,
+                   derived.getVertexPosition(v).z, 0);
+        expectNear(plain.getVertexNormal(v), 0, 0, 1, 1e-6);
+        expectNear(derived.getVertexNormal(v), 0, 0, 1, 1e-6);
+    }
+}
+
 TEST(DirectXMesh, UnusedVerticesAreDroppedAndTheRestRenumbered)
 {
     // Vertex 1 is used by no face.
