@@ -287,8 +287,8 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
     meshMatrix = matrixOf(meshParent);
     int vertexCount = 0;
     if (!values.count(vertexCount)) return false;
-    // The shortest vertex, "0;0;0;,", takes seven bytes.
-    positions.reserve(holdable(vertexCount, values.remaining(), 7));
+    // The shortest vertex, "0 0 0" and a separator, takes six bytes.
+    positions.reserve(holdable(vertexCount, values.remaining(), 6));
     for (int i = 0; i < vertexCount; ++i) {
         double xyz[3];
         for (double& value : xyz) {
@@ -298,7 +298,7 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
     }
     int faceCount = 0;
     if (!values.count(faceCount)) return false;
-    faces.reserve(holdable(faceCount, values.remaining(), 9));  // "3;0,1,2;,"
+    faces.reserve(holdable(faceCount, values.remaining(), 8));  // "3 0 1 2" and a separator
     for (int f = 0; f < faceCount; ++f) {
         Face face{};
         if (!values.integer(face.corners) || (face.corners != 3 && face.corners != 4)) return false;
@@ -320,7 +320,7 @@ bool qv_DirectXParser::readTextureCoords(Values& values)
     int count = 0;
     if (!values.count(count)) return false;
     coords.clear();
-    coords.reserve(holdable(count, values.remaining(), 4));  // "0;0;"
+    coords.reserve(holdable(count, values.remaining(), 4));  // "0 0" and a separator
     for (int i = 0; i < count; ++i) {
         double u = 0.0, v = 0.0;
         if (!values.real(u) || !values.real(v)) return false;
@@ -351,7 +351,7 @@ bool qv_DirectXParser::readSkinWeights(Values& values)
     set->boneName = withoutChars(name, "\"");
     int count = 0;
     if (!values.count(count)) return false;
-    set->vertexIndices.reserve(holdable(count, values.remaining(), 4));  // "0;" and "1;"
+    set->vertexIndices.reserve(holdable(count, values.remaining(), 4));  // an index and a weight
     for (int k = 0; k < count; ++k) {
         int index = 0;
         if (!values.integer(index)) return false;
@@ -374,8 +374,8 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
     int type = 0, count = 0;
     if (!values.count(type) || type > 2 || !values.count(count)) return false;
     const int expected = type == 0 ? 4 : 3;
-    // The shortest key, "0;3;0,0,0;;,", takes twelve bytes.
-    const std::size_t reserve = holdable(count, values.remaining(), 12);
+    // The shortest key, "0 3 0 0 0" and a separator, takes ten bytes.
+    const std::size_t reserve = holdable(count, values.remaining(), 10);
     if (type == 0) boneAnimation.rotationKeys.reserve(boneAnimation.rotationKeys.size() + reserve);
     if (type == 1) boneAnimation.scaleKeys.reserve(boneAnimation.scaleKeys.size() + reserve);
     if (type == 2) boneAnimation.positionKeys.reserve(boneAnimation.positionKeys.size() + reserve);

@@ -167,6 +167,16 @@ TEST(DirectXMesh, ValuesRunOverLineEndsAndCountsStartOnAFreshLine)
     EXPECT_EQ(mesh.polygons, (qv_ParserData::PolygonList{{1, 2, 3}, {1, 3, 4}}));
 }
 
+TEST(DirectXMesh, CountsReadWithOrWithoutTheirSemicolon)
+{
+    for (const char* count : {"4;", "4", "4,", "  4 ;;"}) {
+        RecordingMesh mesh;
+        const std::string data = std::string(count) + "\n0;0;0;,\n1;0;0;,\n1;1;0;,\n0;1;0;;\n1;\n4;0,1,2,3;;\n";
+        ASSERT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", data))) << count;
+        EXPECT_EQ(mesh.positions.size(), 4u) << count;
+    }
+}
+
 TEST(DirectXMesh, MaterialIdKeepsOnlyFacesOfThatMaterial)
 {
     const std::string faces = "2;\n3;0,1,2;,\n3;0,2,3;;\n MeshMaterialList {\n 2;\n 2;\n 1,\n 0;;\n }\n";
