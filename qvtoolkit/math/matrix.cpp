@@ -98,6 +98,18 @@ void solve(const LUDecomposition& lu, double b[4])
     }
 }
 
+// Sine and cosine of one angle in one library call where the compiler offers it (it does not
+// always pair std::sin and std::cos by itself); the values are those of the two functions.
+void sinCos(double angle, double& s, double& c)
+{
+#if defined(__GNUC__)
+    __builtin_sincos(angle, &s, &c);
+#else
+    s = std::sin(angle);
+    c = std::cos(angle);
+#endif
+}
+
 void printMatrix(const Elements& m, const std::string& head)
 {
     putMessage(head);
@@ -249,9 +261,10 @@ void qv_Matrix::setScaling(const qv_Vector& v) { setScaling(v.x, v.y, v.z); }
 void qv_writeEulerRotation(double (&m)[4][4], double heading, double pitch, double bank)
 {
     // The entries of Ry(-h), Rx(p) and Rz(-b), computed as their builders compute them.
-    const double ch = std::cos(-heading), sh = std::sin(-heading);
-    const double cp = std::cos(pitch), sp = std::sin(pitch);
-    const double cb = std::cos(-bank), sb = std::sin(-bank);
+    double ch, sh, cp, sp, cb, sb;
+    sinCos(-heading, sh, ch);
+    sinCos(pitch, sp, cp);
+    sinCos(-bank, sb, cb);
     // Ry·Rx has the non-zero elements ch, sh·sp, sh·cp / cp, -sp / -sh, ch·sp, ch·cp; its
     // product with Rz mixes the first two columns. In the full product every element ends
     // with a +0 term, which turns a zero result into +0: the "+ 0.0" below does the same.
