@@ -226,7 +226,11 @@ bool qv_MatrixAdmin::loShift(double x, double y, double z) { return loShift(qv_V
 
 bool qv_MatrixAdmin::glSetAngle(const qv_Angle& a)
 {
+    // A joint held still by its motion gets the same angle every frame: E(angle) is then in
+    // place already (angles that differ only in the sign of a zero give the same E).
+    const bool same = a.h == angle.h && a.p == angle.p && a.b == angle.b;
     angle = a;
+    if (same) return true;
     refresh();
     setVectors(placement);  // its rotation part is E(angle)
     return true;
