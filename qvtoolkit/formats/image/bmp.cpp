@@ -49,8 +49,8 @@ bool qv_Image::loadBMP(const std::string& fileName)
 {
     clear();
     if (fileName.empty()) return true;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) return false;
     return readBMP(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }
 

@@ -138,8 +138,8 @@ bool encodeJPEG(JpegWrite& s, const qv_Image& image, int quality)
 bool qv_Image::loadJPEG(const std::string& fileName)
 {
     clear();
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) return false;
     return readJPEG(bytes.data(), bytes.size(), defaultJPEGWorkMemory);
 }
 

@@ -170,8 +170,8 @@ bool encodePNG(PngWrite& s, const qv_Image& image, bool withAlpha)
 bool qv_Image::loadPNG(const std::string& fileName)
 {
     clear();
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) return false;
     return readPNG(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }
 
