@@ -101,11 +101,10 @@ bool meshTriangles(qv_IndexFaceSet& mesh, const std::vector<qv_UVCoord>* coords,
 
 }  // namespace
 
-unsigned int RawGLCharacter::textureOf(const void* key, int filterMode)
+unsigned int RawGLCharacter::textureOf(const qv_Image* image, int filterMode)
 {
     for (const auto& t : textures)
-        if (t.first == key) return t.second;
-    const qv_Image* image = static_cast<const qv_Image*>(key);
+        if (t.first == image) return t.second;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -118,7 +117,7 @@ unsigned int RawGLCharacter::textureOf(const void* key, int filterMode)
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getStorageWidth(), image->getStorageHeight(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->getPixelData());
-    textures.emplace_back(key, name);
+    textures.emplace_back(image, name);
     return name;
 }
 

@@ -8,8 +8,10 @@
 // colour, camera, the light, the transforms replayed from each part's ancestors) and calls
 // the lists in the scene's order.
 #include <string>
+#include <utility>
 #include <vector>
 
+class qv_Image;
 class qv_Model;
 class qv_Scene;
 
@@ -36,11 +38,11 @@ private:
         unsigned int list;
     };
     bool addPart(const qv_Model* model);
-    unsigned int textureOf(const void* image, int filterMode);
+    unsigned int textureOf(const qv_Image* image, int filterMode);
 
     const qv_Scene& scene;
     std::vector<Part> parts;
-    std::vector<std::pair<const void*, unsigned int>> textures;
+    std::vector<std::pair<const qv_Image*, unsigned int>> textures;
     std::string why;
 };
 
