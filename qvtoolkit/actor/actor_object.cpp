@@ -186,13 +186,13 @@ bool Actor::scanObjectFile(std::string_view text)
 bool Actor::loadObject(const std::string& path)
 {
     // Read once: the scan and every object's mesh work on these bytes.
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) {
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) {
         clear();
         qv_alert("Enum Object Error.");
         return false;
     }
-    return loadObjectData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    return loadObjectData(bytes.view(), path);
 }
 
 bool Actor::loadObjectData(std::string_view text, const std::string& path)
@@ -229,9 +229,9 @@ bool Actor::loadTextures(const std::string& dir)
         // The reader is chosen by the file's first bytes, whatever its name says; a file
         // that cannot be read or is of no known kind goes where its name sends it, and
         // fails there as it always did. Failures are reported by the name's rule.
-        std::vector<unsigned char> bytes;
+        qv_FileBytes bytes;
         qv_ImageFileType kind = QV_IMAGE_FILE_UNKNOWN;
-        if (qv_readFileBytes(file, bytes)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
+        if (bytes.load(file)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
         bool loaded = false;
         switch (kind) {
         case QV_IMAGE_FILE_PNG: loaded = texture.loadPNGData(bytes.data(), bytes.size()); break;

@@ -84,12 +84,12 @@ void qv_BVHMotion::reset()
 
 bool qv_BVHMotion::readBVHFile(const std::string& fileName)
 {
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) {
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) {
         reset();
         return false;
     }
-    return readBVHData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return readBVHData(bytes.view());
 }
 
 bool qv_BVHMotion::readBVHData(std::string_view fileBytes)

@@ -147,10 +147,9 @@ bool qv_DirectXParser::readFile(const std::string& fileName, const std::string& 
                                 int materialId, int buildArgument)
 {
     if (!meshTarget) return false;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return readFileData(text, objectName, materialId, buildArgument);
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) return false;
+    return readFileData(bytes.view(), objectName, materialId, buildArgument);
 }
 
 bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::string& objectName,
