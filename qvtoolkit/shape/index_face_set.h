@@ -5,8 +5,8 @@
 // quadrilaterals, with lazily computed face and vertex normals that follow moved vertices
 // incrementally, a unique edge list, the faces around every vertex and per-face material
 // ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
-// (normals, edges, vertex-to-face table), index_face_set_files.cpp and
-// index_face_set_mqo.cpp (file entry points), primitives.cpp (box, disc, sphere, prism, cone).
+// (normals, edges, vertex-to-face table), primitives.cpp (box, disc, sphere, prism, cone);
+// the file entry points are defined with their formats (formats/<format>/index_face_set_*.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -90,6 +90,15 @@ public:
 
     // ---- files ----
     // The formats this build has no reader or writer for fail (see qv_ParserData).
+
+    // Mesh files; each merge flag joins equal positions into one vertex, and a VRML read
+    // with the material flag set gives the mesh the Shapes' materials per face.
+    bool loadSMF(const std::string& fileName) override;
+    bool loadVRML(const std::string& fileName, std::int32_t materialFlag, std::int32_t mergeFlag) override;
+    bool loadSTL(const std::string& fileName, std::int32_t mergeFlag, double unused) override;
+    bool loadHRC(const std::string& fileName) override;
+    bool load3DC(const std::string& fileName, std::int32_t mergeFlag) override;
+    bool loadDXF(const std::string& fileName, std::int32_t mergeFlag) override;
 
     // Reads one named object of a Metasequoia file; material filter -1 keeps every face.
     bool loadMetasequoia(const std::string& fileName, const std::string& objectName,

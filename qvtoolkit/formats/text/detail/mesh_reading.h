@@ -1,0 +1,62 @@
+#ifndef QVTOOLKIT_FORMATS_TEXT_DETAIL_MESH_READING_H
+#define QVTOOLKIT_FORMATS_TEXT_DETAIL_MESH_READING_H
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/merge_table.h"
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/parser_data.h"
+
+// The common course of the mesh readers' entry points.
+
+// The bytes of a file as text.
+inline std::string_view qv_bytesText(const std::vector<unsigned char>& bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Runs a read; running out of memory (or a size no container can hold) fails the read
+// instead of leaving the toolkit.
+template <typename Read>
+bool qv_guardedRead(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+// Loads the file and hands its bytes to `parse`; false when the file cannot be read.
+template <typename Parse>
+bool qv_readMeshFile(const std::string& fileName, Parse&& parse)
+{
+    return qv_guardedRead([&] {
+        std::vector<unsigned char> bytes;
+        if (!qv_readFileBytes(fileName, bytes)) return false;
+        return parse(qv_bytesText(bytes));
+    });
+}
+
+// The positions and polygons a read builds, with the merging of its vertices.
+struct qv_MeshLists {
+    explicit qv_MeshLists(bool merge) : merge(merge) {}
+
+    // Adds a vertex (merged or appended); its 1-based number, 0 when there is no room.
+    std::int32_t add(const qv_Vector& p) { return qv_addVertex(positions, table, merge, p); }
+
+    bool merge;
+    qv_MergeTable table;
+    std::vector<qv_Vector> positions;
+    qv_ParserData::PolygonList polygons;
+};
+
+#endif
