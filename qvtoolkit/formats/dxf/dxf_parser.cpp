@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t LINE_LIMIT = 510;
+constexpr std::size_t FACE_BYTES = 160;  // a 3DFACE with a layer and twelve coordinates (a little less)
 
 // The coordinate codes in the order they are tried: x, y, z of corner 1, then of 2, 3, 4.
 constexpr std::string_view CORNER_CODES[12] = {"10", "20", "30", "11", "21", "31",
@@ -86,6 +87,7 @@ public:
 
     bool read(std::string_view text)
     {
+        lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
         qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
         WordTest contains;
         bool inFace = false;

@@ -18,8 +18,9 @@ namespace {
 constexpr std::size_t MARKER_LIMIT = 499;
 constexpr std::size_t COUNT_LIMIT = 510;  // also the vertex pass's
 constexpr std::size_t FACE_LIMIT = 254;
-
-constexpr std::string_view DIGITS = "0123456789";
+// The shortest useful vertex or face line, "v 0 0 0" or "f 1 2 3" and its line break: the
+// room taken for a declared count is never more than the text could hold of such lines.
+constexpr std::size_t MIN_LINE = 8;
 
 // Both markers somewhere in the lines, before the text ends.
 bool hasMarkers(std::string_view text)
@@ -51,39 +52,46 @@ void readCountsAndVertices(std::string_view text, std::int32_t& vertexCount, std
             positions.emplace_back(x, y, z);
         } else if (first == "#$vertices") {
             vertexCount = qv_lenientInteger(tokens.next());
+            // Room for the declared vertices, as far as the rest of the text can hold them.
+            if (vertexCount > 0) positions.reserve(std::min<std::size_t>(vertexCount, lines.remaining() / MIN_LINE));
         } else if (first == "#$faces") {
             faceCount = qv_lenientInteger(tokens.next());
         }
     }
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The numbers of a face line, from `from` on: each begins at a digit and runs to the next
 // space or comma; only numbers that begin up to the last digit before the line's first
 // comma are read.
 void readFaceNumbers(std::string_view line, std::size_t from, std::vector<std::int32_t>& numbers)
 {
-    const std::size_t lastDigit = line.substr(0, line.find(',')).find_last_of(DIGITS);
-    if (lastDigit == std::string_view::npos) return;
-    for (std::size_t begin = line.find_first_of(DIGITS, from); begin != std::string_view::npos && begin <= lastDigit;
-         begin = line.find_first_of(DIGITS, begin)) {
-        std::size_t end = line.find_first_of(" ,", begin);
-        if (end == std::string_view::npos) end = line.size();
-        numbers.push_back(qv_lenientInteger(line.substr(begin, end - begin)));
-        begin = end;
+    std::size_t end = std::min(line.find(','), line.size());
+    while (end > 0 && !isDigit(line[end - 1])) --end;  // just after the last digit
+    for (std::size_t begin = from;;) {
+        while (begin < end && !isDigit(line[begin])) ++begin;
+        if (begin >= end) return;
+        std::size_t stop = begin;
+        while (stop < line.size() && line[stop] != ' ' && line[stop] != ',') ++stop;
+        numbers.push_back(qv_lenientInteger(line.substr(begin, stop - begin)));
+        begin = stop;
     }
 }
 
-// Face lines until there are `count` polygons; false when the text ends first.
+// Face lines until there are `count` polygons, each reversed; false when the text ends first.
 bool readFaces(std::string_view text, std::int32_t count, qv_ParserData::PolygonList& polygons)
 {
+    // The text bounds the room taken for the count.
+    polygons.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), text.size() / MIN_LINE));
     qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
+    std::vector<std::int32_t> numbers;
     for (std::string_view line; lines.next(line);) {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] != 'f') continue;
-        std::vector<std::int32_t> numbers;
+        numbers.clear();
         readFaceNumbers(line, first + 1, numbers);
-        std::reverse(numbers.begin(), numbers.end());
-        polygons.push_back(std::move(numbers));
+        polygons.emplace_back(numbers.rbegin(), numbers.rend());
         if (polygons.size() == static_cast<std::size_t>(count)) return true;
     }
     polygons.clear();

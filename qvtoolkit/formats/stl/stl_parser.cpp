@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t LINE_LIMIT = 510;
 constexpr std::size_t BINARY_HEADER = 84;  // 80 bytes of header, then the triangle count
 constexpr std::size_t BINARY_TRIANGLE = 50;
+constexpr std::size_t TEXT_FACET_BYTES = 192;  // a facet as exporters write it, normal included (a little less)
 
 std::uint32_t littleEndian32(const unsigned char* p)
 {
@@ -70,6 +71,7 @@ bool readAscii(std::string_view text, qv_MeshLists& lists)
     std::string_view line;
     if (!header.next(line) || !qv_containsLowered(line, "solid")) return false;
     qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    lists.reserveFor(text.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
     bool open = false;
     std::vector<std::int32_t> loop;
     while (lines.next(line)) {

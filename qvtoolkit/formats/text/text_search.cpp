@@ -20,29 +20,48 @@ std::size_t nextByte(std::string_view text, char c, std::size_t from, std::size_
 
 }  // namespace
 
+namespace {
+
+// How common a lower-case letter is in text (the key's rarest letter is searched for, so
+// that few candidates need checking); other characters count as common.
+int commonness(char c)
+{
+    static constexpr std::string_view RAREST_FIRST = "zqxjkvbpygfwmucldrhsnioate";
+    const std::size_t rank = RAREST_FIRST.find(c);
+    return rank == std::string_view::npos ? static_cast<int>(RAREST_FIRST.size()) : static_cast<int>(rank);
+}
+
+}  // namespace
+
 std::size_t qv_findLowered(std::string_view text, std::string_view key, std::size_t start)
 {
     if (key.empty()) return start <= text.size() ? start : std::string_view::npos;
     if (start >= text.size() || text.size() - start < key.size()) return std::string_view::npos;
-    // Candidates are the bytes that lower to the key's first byte: that byte and, for a
-    // letter, its capital. Each is found with memchr, and each is looked for again only
+    // Candidates are found by the key's rarest character: the bytes that lower to it (that
+    // byte and, for a letter, its capital), each found with memchr and looked for again only
     // once its last find was used, so the text is passed over once.
-    const char first = key.front();
-    const bool letter = first >= 'a' && first <= 'z';
-    const char capital = letter ? static_cast<char>(first - ('a' - 'A')) : first;
-    const std::size_t last = text.size() - key.size();  // last possible start
-    std::size_t lower = nextByte(text, first, start, last);
-    std::size_t upper = letter ? nextByte(text, capital, start, last) : std::string_view::npos;
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < key.size(); ++i) {
+        if (commonness(key[i]) < commonness(key[anchor])) anchor = i;
+    }
+    const char small = key[anchor];
+    const bool letter = small >= 'a' && small <= 'z';
+    const char capital = letter ? static_cast<char>(small - ('a' - 'A')) : small;
+    const std::size_t first = start + anchor;                       // first possible anchor
+    const std::size_t last = text.size() - key.size() + anchor;     // last possible anchor
+    std::size_t lower = nextByte(text, small, first, last);
+    std::size_t upper = letter ? nextByte(text, capital, first, last) : std::string_view::npos;
     while (lower != std::string_view::npos || upper != std::string_view::npos) {
         const bool takeLower = upper == std::string_view::npos || (lower != std::string_view::npos && lower < upper);
-        const std::size_t at = takeLower ? lower : upper;
-        std::size_t k = 1;
+        const std::size_t hit = takeLower ? lower : upper;
+        const std::size_t at = hit - anchor;
+        std::size_t k = 0;
         while (k < key.size() && qv_lowerByte(text[at + k]) == key[k]) ++k;
         if (k == key.size()) return at;
         if (takeLower) {
-            lower = nextByte(text, first, at + 1, last);
+            lower = nextByte(text, small, hit + 1, last);
         } else {
-            upper = nextByte(text, capital, at + 1, last);
+            upper = nextByte(text, capital, hit + 1, last);
         }
     }
     return std::string_view::npos;

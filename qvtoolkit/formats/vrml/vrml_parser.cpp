@@ -18,38 +18,93 @@ namespace {
 constexpr std::size_t LINE_LIMIT = 510;
 constexpr std::string_view HEADER = "#VRML V2.0";
 constexpr std::string_view NUMBER_START = "-.0123456789";
+
+// A set of characters, tested by table.
+class CharSet {
+public:
+    constexpr explicit CharSet(std::string_view chars) : in{}
+    {
+        for (char c : chars) in[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+
+    // Position of the first character of the set in [from, to), or `to`.
+    std::size_t find(std::string_view text, std::size_t from, std::size_t to) const
+    {
+        while (from < to && !in[static_cast<unsigned char>(text[from])]) ++from;
+        return from;
+    }
+
+private:
+    bool in[256];
+};
+
+constexpr CharSet NUMBER_STARTS(NUMBER_START);
+constexpr CharSet COMMA_POINT_ENDS(",]");
+constexpr CharSet LINE_POINT_ENDS("]\n");
+constexpr CharSet FIRST_POINT_ENDS(",\n");
+constexpr CharSet ENTRY_ENDS(", \t");
 constexpr std::size_t NONE = std::string_view::npos;
+// Text per triangle and per point in a usual file (a little less): a triangle's entries
+// ("a, b, c, -1,") with its share of the points, which are about half as many.
+constexpr std::size_t POLYGON_BYTES = 48;
+constexpr std::size_t POINT_BYTES = 96;
 
 // The lines of the Shapes, comments removed: from a line holding the word "Shape" until its
-// braces have opened and closed again.
-std::string collectShapes(std::string_view text)
-{
-    qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
-    std::string shapes;
-    bool collecting = false;
-    bool opening = false;
-    std::int64_t depth = 0;
-    for (std::string_view line; lines.next(line);) {
-        const std::string_view kept = line.substr(0, line.find('#'));
-        if (qv_containsWord(kept, "Shape")) {
-            collecting = true;
-            opening = true;
-            depth = 0;
-        }
-        if (!collecting) continue;
-        shapes.append(kept);
-        for (char c : kept) {
-            if (c == '{') {
-                ++depth;
-                opening = false;
-            } else if (c == '}') {
-                --depth;
+// braces have opened and closed again. While those lines follow one another in the file
+// untouched, the text is a view of the file; a copy is made only once they do not.
+class ShapeText {
+public:
+    explicit ShapeText(std::string_view file)
+    {
+        qv_TextLines lines = qv_TextLines::fileLines(file, LINE_LIMIT);
+        bool collecting = false;
+        bool opening = false;
+        std::int64_t depth = 0;
+        for (std::string_view line; lines.next(line);) {
+            const std::string_view kept = line.substr(0, line.find('#'));
+            if (qv_containsWord(kept, "Shape")) {
+                collecting = true;
+                opening = true;
+                depth = 0;
             }
+            if (!collecting) continue;
+            append(kept);
+            for (char c : kept) {
+                if (c == '{') {
+                    ++depth;
+                    opening = false;
+                } else if (c == '}') {
+                    --depth;
+                }
+            }
+            if (!opening && depth < 1) collecting = false;
         }
-        if (!opening && depth < 1) collecting = false;
     }
-    return shapes;
-}
+
+    std::string_view text() const { return copied ? std::string_view(copy) : view; }
+
+private:
+    void append(std::string_view part)
+    {
+        if (copied) {
+            copy.append(part);
+        } else if (view.empty()) {
+            view = part;
+        } else if (part.data() == view.data() + view.size()) {
+            view = std::string_view(view.data(), view.size() + part.size());
+        } else {
+            copy.reserve(view.size() + part.size());
+            copy.assign(view);
+            copy.append(part);
+            copied = true;
+        }
+    }
+
+    std::string_view view;
+    std::string copy;
+    bool copied = false;
+};
 
 // Reads every Shape of the collected text into the lists.
 class ShapeReader {
@@ -58,6 +113,7 @@ public:
 
     bool readAll()
     {
+        lists.reserveFor(text.size(), POLYGON_BYTES, POINT_BYTES);
         const std::size_t budget = qv_VRMLParser::MAX_SHAPE_TEXT_FACTOR * text.size();
         std::size_t spent = 0;
         for (std::size_t s = qv_findWord(text, "Shape"); s != NONE; s = qv_findWord(text, "Shape", s + 1)) {
@@ -172,30 +228,29 @@ private:
 
     // The point list: the first point ends at a comma or a line feed, and whichever comes
     // first says how the later points end: at the next comma or "]", or at the next line
-    // feed or "]". Each point begins at the first character that can begin a number.
+    // feed or "]". Each point begins at the first character that can begin a number. No
+    // search goes past the "]": a point that would end beyond it is not read.
     bool readPoints(std::size_t keyword)
     {
         std::size_t open = 0;
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
-        const std::string_view list = text.substr(0, close + 1);  // no search goes past the "]"
-        std::size_t begin = list.find_first_of(NUMBER_START, open + 1);
-        if (begin == NONE) return true;
-        std::size_t end = list.find_first_of(",\n", begin);
-        if (end == NONE) return true;
-        const std::string_view ends = list[end] == ',' ? ",]" : "]\n";
+        const std::size_t stop = close + 1;
+        std::size_t begin = NUMBER_STARTS.find(text, open + 1, stop);
+        std::size_t end = FIRST_POINT_ENDS.find(text, begin, stop);
+        if (end == stop) return true;
+        const CharSet& ends = text[end] == ',' ? COMMA_POINT_ENDS : LINE_POINT_ENDS;
         while (begin < end) {
-            qv_Tokenizer tokens(list.substr(begin, end - begin));
+            qv_Tokenizer tokens(text.substr(begin, end - begin));
             const double x = qv_lenientReal(tokens.next());
             const double y = qv_lenientReal(tokens.next());
             const double z = qv_lenientReal(tokens.next());
             const std::int32_t number = lists.add(qv_Vector(x, y, z));
             if (number == 0) return false;
             pointNumbers.push_back(number);
-            begin = list.find_first_of(NUMBER_START, end);
-            if (begin == NONE) break;
-            end = list.find_first_of(ends, begin);
-            if (end == NONE) break;
+            begin = NUMBER_STARTS.find(text, end, stop);
+            end = ends.find(text, begin, stop);
+            if (end == stop) break;
         }
         return true;
     }
@@ -207,14 +262,12 @@ private:
         std::size_t open = 0;
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
-        const std::string_view list = text.substr(0, close);  // no search goes past the "]"
         std::vector<std::int32_t> polygon;
-        std::size_t k = open + 1;
-        while (k < close) {
-            const std::size_t stop = std::min(list.find_first_of(", \t", k), close);
-            const std::string_view entry = list.substr(k, stop - k);
+        for (std::size_t k = open + 1; k < close;) {
+            const std::size_t stop = ENTRY_ENDS.find(text, k, close);
+            const std::string_view entry = text.substr(k, stop - k);
             k = stop + 1;
-            if (entry.find_first_of(NUMBER_START) == NONE) continue;
+            if (NUMBER_STARTS.find(entry, 0, entry.size()) == entry.size()) continue;
             const std::int32_t value = qv_lenientInteger(qv_Tokenizer(entry).next());
             if (value == -1) {
                 lists.polygons.push_back(polygon);
@@ -255,8 +308,8 @@ bool qv_VRMLParser::parse(std::string_view text, int materialFlag, int mergeFlag
     qv_TextLines header = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
     std::string_view first;
     if (!header.next(first) || first.substr(0, HEADER.size()) != HEADER) return false;
-    const std::string shapes = collectShapes(text);
-    ShapeReader reader(shapes, mergeFlag != 0);
+    const ShapeText shapes(text);
+    ShapeReader reader(shapes.text(), mergeFlag != 0);
     if (!reader.readAll()) return false;
     target->clearMaterials();
     for (const qv_Material& material : reader.materials) target->appendMaterial(material);

@@ -53,6 +53,17 @@ struct qv_MeshLists {
     // Adds a vertex (merged or appended); its 1-based number, 0 when there is no room.
     std::int32_t add(const qv_Vector& p) { return qv_addVertex(positions, table, merge, p); }
 
+    // Room for what a text of this size typically holds, given the bytes a polygon and a
+    // vertex usually take in it (merged, there are about half as many vertices as
+    // polygons), so that the lists are not copied over and over while they grow. Estimated
+    // from the text's size, never from a count the text declares.
+    void reserveFor(std::size_t textBytes, std::size_t bytesPerPolygon, std::size_t bytesPerVertex)
+    {
+        const std::size_t polygonEstimate = textBytes / bytesPerPolygon;
+        polygons.reserve(polygonEstimate);
+        positions.reserve(merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
+    }
+
     bool merge;
     qv_MergeTable table;
     std::vector<qv_Vector> positions;
