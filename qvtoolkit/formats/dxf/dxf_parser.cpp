@@ -53,14 +53,29 @@ std::string_view digitRun(std::string_view line)
     return line.substr(begin, end - begin);
 }
 
-// The code a code line holds as a word: the first of `codes` in their order; -1 for none.
-int codeOf(std::string_view line, const std::string_view* codes, int count)
+// The corner code a code line holds as a word: its index in CORNER_CODES (the first in
+// their order), -1 for none. A line of one run of digits is looked up directly (x, y, z of
+// corner k + 1 are the codes 10 + k, 20 + k, 30 + k).
+int cornerCodeOf(std::string_view line)
 {
     const std::string_view run = digitRun(line);
-    for (int i = 0; i < count; ++i) {
-        if (run.empty() ? qv_containsWord(line, codes[i]) : run == codes[i]) return i;
+    if (run.empty()) {
+        for (int i = 0; i < 12; ++i) {
+            if (qv_containsWord(line, CORNER_CODES[i])) return i;
+        }
+        return -1;
     }
-    return -1;
+    if (run.size() != 2) return -1;
+    const int axis = run[0] - '1';
+    const int corner = run[1] - '0';
+    return axis >= 0 && axis < 3 && corner >= 0 && corner < 4 ? 3 * corner + axis : -1;
+}
+
+// Whether a code line holds the code 0, which ends a face.
+bool endsFace(std::string_view line)
+{
+    const std::string_view run = digitRun(line);
+    return run.empty() ? qv_containsWord(line, "0") : run == "0";
 }
 
 bool headerAccepted(std::string_view text)
@@ -99,15 +114,14 @@ public:
                 }
                 continue;
             }
-            static constexpr std::string_view END_CODE[1] = {"0"};
-            if (codeOf(line, END_CODE, 1) == 0) {
+            if (endsFace(line)) {
                 if (!emit()) return false;
                 inFace = false;
                 continue;
             }
             std::string_view value;
             if (!lines.next(value)) break;  // a face open at the end is dropped
-            const int code = codeOf(line, CORNER_CODES, 12);
+            const int code = cornerCodeOf(line);
             if (code < 0) continue;
             corners[code / 3][code % 3] = qv_lenientReal(qv_Tokenizer(value).next());
             if (code >= 9) fourthGiven = true;

@@ -64,6 +64,34 @@ qv_Vector vertexPosition(std::string_view line, std::size_t keyword)
     return qv_Vector(x, y, z);
 }
 
+// The keywords a text line holds (case-blind), found in one pass over the line.
+struct Keywords {
+    bool outer = false;
+    bool endloop = false;
+    std::size_t vertex = std::string_view::npos;  // where the first "vertex" begins
+};
+
+Keywords keywordsOf(std::string_view line)
+{
+    Keywords found;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        switch (qv_lowerByte(line[i])) {
+        case 'o':
+            if (qv_loweredAt(line, i, "outer")) {
+                found.outer = true;
+                return found;  // it decides the line
+            }
+            break;
+        case 'e': found.endloop = found.endloop || qv_loweredAt(line, i, "endloop"); break;
+        case 'v':
+            if (found.vertex == std::string_view::npos && qv_loweredAt(line, i, "vertex")) found.vertex = i;
+            break;
+        default: break;
+        }
+    }
+    return found;
+}
+
 bool readAscii(std::string_view text, qv_MeshLists& lists)
 {
     // The first line is read as it comes, even when it is the last.
@@ -75,18 +103,18 @@ bool readAscii(std::string_view text, qv_MeshLists& lists)
     bool open = false;
     std::vector<std::int32_t> loop;
     while (lines.next(line)) {
-        if (qv_containsLowered(line, "outer")) {
+        const Keywords keywords = keywordsOf(line);
+        if (keywords.outer) {
             if (open) return false;
             open = true;
             loop.clear();
-        } else if (qv_containsLowered(line, "endloop")) {
+        } else if (keywords.endloop) {
             if (!open) return false;
             lists.polygons.push_back(loop);
             open = false;
         } else if (open) {
-            const std::size_t keyword = qv_findLowered(line, "vertex");
-            if (keyword == std::string_view::npos) continue;
-            const std::int32_t number = lists.add(vertexPosition(line, keyword));
+            if (keywords.vertex == std::string_view::npos) continue;
+            const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
             if (number == 0) return false;
             loop.push_back(number);
         }

@@ -82,6 +82,31 @@ TEST(DXFParser, CodesAreWholeWords)
     EXPECT_EQ(mesh.builtPositions[0], qv_Vector(5, 0, 0));
 }
 
+TEST(DXFParser, CodeLines)
+{
+    // Each face gives corner 1 as (1, 2, 3), then the code line under test with the value 7.
+    struct Case {
+        const char* code;
+        qv_Vector first;  // corner 1 afterwards
+    };
+    const Case cases[] = {
+        {"10", {7, 2, 3}},       {" 20 ", {1, 7, 3}},    {"\t30\r", {1, 2, 7}},
+        {"010", {1, 2, 3}},      {"x 20 10", {7, 2, 3}},  // the codes are tried in their order
+        {"{30},20", {1, 7, 3}},  {"10x", {1, 2, 3}},     {"31", {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string text = entities("  0\n3DFACE\n 10\n1\n 20\n2\n 30\n3\n" + std::string(c.code) + "\n7\n");
+        const RecordingMesh mesh = readRecording(text);
+        ASSERT_EQ(mesh.builtPositions.size(), 3u);
+        EXPECT_EQ(mesh.builtPositions[0], c.first);
+    }
+    // A code line holding the word 0 ends the face, whatever else it holds.
+    const RecordingMesh ended = readRecording(entities("  0\n3DFACE\n 10\n1\n 20\n2\n 30\n3\n10 0\n7\n"));
+    ASSERT_EQ(ended.builtPositions.size(), 3u);
+    EXPECT_EQ(ended.builtPositions[0], qv_Vector(1, 2, 3));
+}
+
 TEST(DXFParser, CornersAreKeptFromFaceToFace)
 {
     // The second face gives no 30 and no 12 group: corner 1's z and all of corner 3 stay.

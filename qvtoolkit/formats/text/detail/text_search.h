@@ -23,6 +23,16 @@ inline bool qv_containsLowered(std::string_view text, std::string_view key)
     return qv_findLowered(text, key) != std::string_view::npos;
 }
 
+// Whether the lowered text holds the key (given in lower case) at the position.
+inline bool qv_loweredAt(std::string_view text, std::size_t at, std::string_view key)
+{
+    if (at > text.size() || text.size() - at < key.size()) return false;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        if (qv_lowerByte(text[at + k]) != key[k]) return false;
+    }
+    return true;
+}
+
 // The characters that bound a word: space, tab, line feed, carriage return, braces, square
 // brackets and comma.
 bool qv_isWordBoundary(char c);
