@@ -127,14 +127,14 @@ bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData
 
 bool qv_3DCParser::read(const std::string& fileName, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_readMeshFile(fileName, [&](std::string_view text) { return parse(text, mergeFlag); });
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
+                           [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_3DCParser::readData(std::string_view bytes, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_guardedRead([&] { return parse(bytes, mergeFlag); });
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
+                            [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_3DCParser::parse(std::string_view text, int mergeFlag)

@@ -155,14 +155,14 @@ private:
 
 bool qv_DXFParser::read(const std::string& fileName, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_readMeshFile(fileName, [&](std::string_view text) { return parse(text, mergeFlag); });
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
+                           [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_guardedRead([&] { return parse(bytes, mergeFlag); });
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
+                            [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_DXFParser::parse(std::string_view text, int mergeFlag)

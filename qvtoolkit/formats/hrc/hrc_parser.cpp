@@ -88,14 +88,14 @@ bool readPolygons(qv_TextLines& lines, qv_ParserData::PolygonList& polygons)
 
 bool qv_HRCParser::read(const std::string& fileName)
 {
-    if (target == nullptr) return false;
-    return qv_readMeshFile(fileName, [this](std::string_view text) { return parse(text); });
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
+                           [&](std::string_view text) { return parse(text); });
 }
 
 bool qv_HRCParser::readData(std::string_view bytes)
 {
-    if (target == nullptr) return false;
-    return qv_guardedRead([&] { return parse(bytes); });
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
+                            [&](std::string_view text) { return parse(text); });
 }
 
 bool qv_HRCParser::parse(std::string_view text)

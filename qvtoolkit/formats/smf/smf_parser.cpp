@@ -120,16 +120,14 @@ void raiseToOneBased(qv_ParserData::PolygonList& polygons)
 
 bool qv_SMFParser::read(const std::string& fileName)
 {
-    if (target == nullptr) return false;
-    target->prepareBuild();
-    return qv_readMeshFile(fileName, [this](std::string_view text) { return parse(text); });
+    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName,
+                           [&](std::string_view text) { return parse(text); });
 }
 
 bool qv_SMFParser::readData(std::string_view bytes)
 {
-    if (target == nullptr) return false;
-    target->prepareBuild();
-    return qv_guardedRead([&] { return parse(bytes); });
+    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes,
+                            [&](std::string_view text) { return parse(text); });
 }
 
 bool qv_SMFParser::parse(std::string_view text)

@@ -133,16 +133,14 @@ bool qv_STLParser::isBinary(std::string_view bytes)
 
 bool qv_STLParser::read(const std::string& fileName, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    target->prepareBuild();
-    return qv_readMeshFile(fileName, [&](std::string_view bytes) { return parse(bytes, mergeFlag); });
+    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName,
+                           [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_STLParser::readData(std::string_view bytes, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    target->prepareBuild();
-    return qv_guardedRead([&] { return parse(bytes, mergeFlag); });
+    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes,
+                            [&](std::string_view text) { return parse(text, mergeFlag); });
 }
 
 bool qv_STLParser::parse(std::string_view bytes, int mergeFlag)

@@ -292,15 +292,14 @@ private:
 
 bool qv_VRMLParser::read(const std::string& fileName, int materialFlag, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_readMeshFile(fileName,
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
                            [&](std::string_view text) { return parse(text, materialFlag, mergeFlag); });
 }
 
 bool qv_VRMLParser::readData(std::string_view bytes, int materialFlag, int mergeFlag)
 {
-    if (target == nullptr) return false;
-    return qv_guardedRead([&] { return parse(bytes, materialFlag, mergeFlag); });
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
+                            [&](std::string_view text) { return parse(text, materialFlag, mergeFlag); });
 }
 
 bool qv_VRMLParser::parse(std::string_view text, int materialFlag, int mergeFlag)

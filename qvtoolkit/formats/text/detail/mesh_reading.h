@@ -35,15 +35,31 @@ bool qv_guardedRead(Read&& read)
     }
 }
 
-// Loads the file and hands its bytes to `parse`; false when the file cannot be read.
+// When a reader calls its target's build hook: before anything is read (SMF, STL), or
+// once the file is read, just before the build (the others; their parse calls it).
+enum class qv_BuildHook { FIRST, BEFORE_BUILD };
+
+// A reader's entry point from a file: without a target, false; the hook when it comes
+// first; then the file's bytes handed to `parse`, false when the file cannot be read.
 template <typename Parse>
-bool qv_readMeshFile(const std::string& fileName, Parse&& parse)
+bool qv_readMeshFile(qv_ParserData* target, qv_BuildHook hook, const std::string& fileName, Parse&& parse)
 {
+    if (target == nullptr) return false;
+    if (hook == qv_BuildHook::FIRST) target->prepareBuild();
     return qv_guardedRead([&] {
         std::vector<unsigned char> bytes;
         if (!qv_readFileBytes(fileName, bytes)) return false;
         return parse(qv_bytesText(bytes));
     });
+}
+
+// The same from a file's bytes in memory.
+template <typename Parse>
+bool qv_readMeshBytes(qv_ParserData* target, qv_BuildHook hook, std::string_view bytes, Parse&& parse)
+{
+    if (target == nullptr) return false;
+    if (hook == qv_BuildHook::FIRST) target->prepareBuild();
+    return qv_guardedRead([&] { return parse(bytes); });
 }
 
 // The positions and polygons a read builds, with the merging of its vertices.
