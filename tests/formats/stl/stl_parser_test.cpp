@@ -60,6 +60,19 @@ TEST(STLParser, MergeFlagJoinsSharedCorners)
     EXPECT_EQ(faceVertices(plain, 1), (std::vector<int>{3, 4, 5}));
 }
 
+TEST(STLParser, MergingIsWithinTheTolerance)
+{
+    // Corners 5e-13 apart are one vertex (the first one met), 2e-12 apart two.
+    const std::string text = "solid\n" + facet("0 0 0", "1 0 0", "0 1 0") +
+                             facet("0.0000000000005 0 0", "1 0.000000000002 0", "0 1 0");
+    RecordingMesh mesh;
+    ASSERT_TRUE(qv_STLParser(&mesh).readData(text, 1));
+    EXPECT_EQ(mesh.builtPolygons, (Polygons{{1, 2, 3}, {1, 4, 3}}));
+    ASSERT_EQ(mesh.builtPositions.size(), 4u);
+    EXPECT_EQ(mesh.builtPositions[0].x, 0.0);
+    EXPECT_EQ(mesh.builtPositions[3].y, 2e-12);
+}
+
 TEST(STLParser, LoopStructure)
 {
     struct Case {
