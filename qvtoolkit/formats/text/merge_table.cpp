@@ -10,15 +10,16 @@
 //
 // The first position that is not alone (or not finite) switches the table to the ordered
 // form: the array itself, in an order-statistic tree, searched with the very probes of the
-// array's binary search (O(log n) probes of O(log n) each). A position that is finite, alone
-// on every axis and already stored is still answered by the hash: in that case the probes
-// cannot miss it. The array keeps this property: for any two stored positions a before b
+// array's binary search (O(log n) probes of O(log n) each). A position that is finite and
+// alone on every axis is still answered by the hash when stored (the probes cannot miss it),
+// and placed by one descent of the tree when new (the probes end after all the positions
+// less than it). The array keeps this property: for any two stored positions a before b
 // with a > b exactly, either their first differing coordinates lie in one chain of values
 // closer than the tolerance, or an earlier coordinate they share is not alone. A position
 // alone on every axis lies outside every such chain, so all positions before it in the
-// array compare less and all after it greater: the search is monotone and finds the one
+// array compare less and all after it greater: the search is monotone, finds the one
 // stored position equal to it (exact duplicates are only stored for positions that are not
-// alone). Non-finite coordinates break that reasoning; once one is stored, every lookup
+// alone) or ends where any search for the first position not less would. Non-finite coordinates break that reasoning; once one is stored, every lookup
 // probes.
 
 #include <algorithm>
@@ -195,12 +196,13 @@ public:
 private:
     // From 2^20 on, neighbouring doubles lie farther apart than the tolerance.
     static constexpr double WIDE = 1048576.0;
-    // Buckets are 2^-39 (about 1.8e-12) wide: exact to compute, and wider than the tolerance.
-    static constexpr int BUCKET_BITS = 39;
+    // Buckets are 2^-39 (about 1.8e-12) wide: exact to compute (scaling by a power of two
+    // loses nothing below 2^20), and wider than the tolerance.
+    static constexpr double BUCKETS_PER_UNIT = 549755813888.0;  // 2^39
     static constexpr int GROUP_BITS = 3;
     static constexpr int BUCKET_LIMIT = 4;
 
-    static std::int64_t bucketOf(double v) { return static_cast<std::int64_t>(std::floor(std::ldexp(v, BUCKET_BITS))); }
+    static std::int64_t bucketOf(double v) { return static_cast<std::int64_t>(std::floor(v * BUCKETS_PER_UNIT)); }
     std::size_t homeOf(std::int64_t group) const { return mix(static_cast<std::uint64_t>(group)) & mask; }
 
     void grow()
@@ -250,6 +252,28 @@ public:
         return nodes[n].entries[r];
     }
 
+    // The number of entries that compare less than p, found by one descent. Right only when
+    // the entries less than p all come first (as for a position alone on every axis).
+    std::size_t rankOf(const qv_Vector& p) const
+    {
+        std::size_t rank = 0;
+        std::uint32_t n = root;
+        while (!nodes.empty() && !nodes[n].leaf) {
+            const Node& node = nodes[n];
+            // The last child whose first entry is less: the others begin at or after p.
+            const auto after = std::partition_point(node.firsts.begin() + 1, node.firsts.end(),
+                                                    [&p](const qv_Vector& first) { return first < p; });
+            const std::size_t child = static_cast<std::size_t>(after - node.firsts.begin()) - 1;
+            for (std::size_t i = 0; i < child; ++i) rank += node.counts[i];
+            n = node.children[child];
+        }
+        if (nodes.empty()) return 0;
+        const std::vector<Entry>& entries = nodes[n].entries;
+        const auto at = std::partition_point(entries.begin(), entries.end(),
+                                             [&p](const Entry& entry) { return entry.position < p; });
+        return rank + static_cast<std::size_t>(at - entries.begin());
+    }
+
     void insert(std::size_t rank, const Entry& entry)
     {
         if (nodes.empty()) {
@@ -265,6 +289,7 @@ public:
             std::size_t i = 0;
             while (i + 1 < node.children.size() && r > node.counts[i]) r -= node.counts[i++];
             ++node.counts[i];
+            if (r == 0) node.firsts[i] = entry.position;  // it becomes the child's first
             path.emplace_back(n, i);
             n = node.children[i];
         }
@@ -278,15 +303,18 @@ public:
                 const std::uint32_t top = newNode(false);
                 nodes[top].children = {child, sibling};
                 nodes[top].counts = {countOf(child), countOf(sibling)};
+                nodes[top].firsts = {firstOf(child), firstOf(sibling)};
                 root = top;
                 break;
             }
             const auto [parent, i] = path.back();
             path.pop_back();
             Node& node = nodes[parent];
+            const auto next = static_cast<std::ptrdiff_t>(i) + 1;
             node.counts[i] = countOf(child);
-            node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(i) + 1, sibling);
-            node.counts.insert(node.counts.begin() + static_cast<std::ptrdiff_t>(i) + 1, countOf(sibling));
+            node.children.insert(node.children.begin() + next, sibling);
+            node.counts.insert(node.counts.begin() + next, countOf(sibling));
+            node.firsts.insert(node.firsts.begin() + next, firstOf(sibling));
             child = parent;
         }
     }
@@ -316,6 +344,7 @@ public:
                 for (std::size_t k = i; k < end; ++k) {
                     nodes[node].children.push_back(level[k]);
                     nodes[node].counts.push_back(levelCounts[k]);
+                    nodes[node].firsts.push_back(firstOf(level[k]));
                     sum += levelCounts[k];
                 }
                 upper.push_back(node);
@@ -347,7 +376,14 @@ private:
         std::vector<Entry> entries;           // a leaf's entries
         std::vector<std::uint32_t> children;  // an inner node's children
         std::vector<std::size_t> counts;      // and the number of entries below each
+        std::vector<qv_Vector> firsts;        // and the position of the first entry below each
     };
+
+    const qv_Vector& firstOf(std::uint32_t n) const
+    {
+        const Node& node = nodes[n];
+        return node.leaf ? node.entries.front().position : node.firsts.front();
+    }
 
     std::uint32_t newNode(bool leaf)
     {
@@ -385,8 +421,10 @@ private:
             const std::size_t half = node.children.size() / 2;
             upper.children.assign(node.children.begin() + static_cast<std::ptrdiff_t>(half), node.children.end());
             upper.counts.assign(node.counts.begin() + static_cast<std::ptrdiff_t>(half), node.counts.end());
+            upper.firsts.assign(node.firsts.begin() + static_cast<std::ptrdiff_t>(half), node.firsts.end());
             node.children.resize(half);
             node.counts.resize(half);
+            node.firsts.resize(half);
         }
         return sibling;
     }
@@ -424,8 +462,11 @@ public:
             enterOrderedForm();
         }
         if (finite && !unusual && alone(p)) {
+            // The search cannot miss a position alone on every axis, nor put a new one
+            // elsewhere than after all the positions less than it.
             const std::int32_t id = exact.find(p);
             if (id != 0) return id;
+            return insert(sequence.rankOf(p), p, added);
         }
         return search(p, added);
     }
@@ -478,9 +519,15 @@ private:
                 return entry.id;
             }
         }
+        return insert(lo, p, added);
+    }
+
+    // A new position at its place in the array.
+    std::int32_t insert(std::size_t rank, const qv_Vector& p, bool& added)
+    {
         if (count == static_cast<std::size_t>(MAX_ID)) return 0;
         const std::int32_t fresh = static_cast<std::int32_t>(++count);
-        sequence.insert(lo, Entry{p, fresh});
+        sequence.insert(rank, Entry{p, fresh});
         added = true;
         if (!isFinite(p)) {
             unusual = true;

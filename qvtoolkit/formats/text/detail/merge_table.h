@@ -24,8 +24,9 @@
 // is not transitive (coordinates closer than its tolerance chain up), so which stored
 // position answers, and where a new one goes, can depend on the very probes of that search;
 // the table reproduces them. Growing an array that way is quadratic; here a lookup costs
-// O(1) expected while every coordinate value is alone within the tolerance on its axis (or
-// equal to the other one), and O(log^2 n) for the others.
+// O(1) expected while every coordinate value stored is alone within the tolerance on its
+// axis (no other value closer than the tolerance), then O(log n) for positions alone on
+// every axis and O(log^2 n) for the others.
 class qv_MergeTable {
 public:
     qv_MergeTable();
