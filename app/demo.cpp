@@ -4,8 +4,8 @@
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/scene/light.h"
 #include "qvtoolkit/scene/model.h"
-#include "qvtoolkit/shape/preset_material.h"
 #include "qvtoolkit/scene/scene.h"
+#include "qvtoolkit/shape/preset_material.h"
 
 namespace {
 

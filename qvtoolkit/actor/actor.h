@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "qvtoolkit/actor/motion.h"
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/material.h"
 
 class qv_Image;
 class qv_Scene;

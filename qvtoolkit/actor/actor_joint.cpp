@@ -4,7 +4,6 @@
 #include "qvtoolkit/actor/actor.h"
 
 #include <string>
-#include <vector>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
@@ -14,9 +13,9 @@
 bool Actor::loadJoint(const std::string& path)
 {
     if (objectCount == 0) return false;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) return false;
-    return loadJointData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) return false;
+    return loadJointData(bytes.view());
 }
 
 bool Actor::loadJointData(std::string_view text)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "qvtoolkit/actor/actor.h"
 #include "qvtoolkit/actor/detail/motion_file.h"
@@ -13,9 +12,9 @@
 
 bool Actor::loadMotion(const std::string& path)
 {
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) return false;
-    return loadMotionData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) return false;
+    return loadMotionData(bytes.view());
 }
 
 bool Actor::loadMotionData(std::string_view text)

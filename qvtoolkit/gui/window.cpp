@@ -1,10 +1,10 @@
 #include "qvtoolkit/gui/window.h"
 
 #include "qvtoolkit/base/clock.h"
-#include "qvtoolkit/render/pick_result.h"
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/gui/detail/screen_capture.h"
 #include "qvtoolkit/gui/gui_output_sinks.h"
+#include "qvtoolkit/render/pick_result.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>

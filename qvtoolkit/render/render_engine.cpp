@@ -4,16 +4,17 @@
 // (lights, fog, model lists); picking; coordinate conversions; read-back.
 
 #include "qvtoolkit/math/angle.h"
+#include "qvtoolkit/render/detail/gl_helpers.h"
 #include "qvtoolkit/render/pick_result.h"
 #include "qvtoolkit/render/plane.h"
 #include "qvtoolkit/render/shape_drawer.h"
 #include "qvtoolkit/render/texture_drawer.h"
 #include "qvtoolkit/scene/light.h"
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/scene/projection.h"
 #include "qvtoolkit/scene/scene.h"
 #include "qvtoolkit/shape/image.h"
+#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/shape.h"
 
 #include <GL/gl.h>

@@ -1,9 +1,11 @@
 #include "qvtoolkit/render/shape_drawer.h"
 
-#include "qvtoolkit/shape/color.h"
-#include "qvtoolkit/shape/material.h"
+#include "qvtoolkit/render/detail/gl_helpers.h"
+
 #include "qvtoolkit/scene/model.h"
+#include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/point.h"
 #include "qvtoolkit/shape/shape.h"
 

@@ -9,9 +9,6 @@
 
 #include <cstdint>
 
-class qv_Color;
-class qv_IndexFaceSet;
-class qv_Material;
 class qv_Model;
 
 // Draw mode bits of a model as the drawers read them.
@@ -29,26 +26,6 @@ enum qv_PickElementKind : std::int32_t {
     QV_PICK_EDGE = 1,
     QV_PICK_VERTEX = 2
 };
-
-// Lit: enables lighting and sets the front material's four colours and shininess.
-// Unlit: disables lighting and sets the current colour to the material's ambient colour.
-void qv_applyMaterial(const qv_Material& material, bool lit);
-
-// Switches GL lighting on or off.
-void qv_setLighting(bool lit);
-
-// The colour as the four floats GL takes.
-void qv_colorToFloats(const qv_Color& color, float rgba[4]);
-
-// GL primitive and corner count of a mesh's face type; false for a type without faces.
-bool qv_facePrimitive(const qv_IndexFaceSet* mesh, unsigned int& primitive, int& corners);
-
-// Every face of the mesh as a polygon under its selection name (id * 3 + QV_PICK_FACE).
-void qv_drawFaceNames(const qv_IndexFaceSet* mesh);
-
-// Enables exactly the client arrays a draw call reads and disables the others (colours
-// included), so that no array left enabled by an earlier shape is read past its end.
-void qv_useClientArrays(bool vertices, bool normals, bool texCoords);
 
 // Points of meshes (every vertex) and point sets (every shown point).
 class qv_PointDrawer {

@@ -1,6 +1,7 @@
 #include "qvtoolkit/render/texture_drawer.h"
 
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/render/detail/gl_helpers.h"
 #include "qvtoolkit/render/shape_drawer.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/image.h"

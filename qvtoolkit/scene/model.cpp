@@ -1,7 +1,7 @@
 #include "qvtoolkit/scene/model.h"
 
-#include "qvtoolkit/math/quaternion.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/math/quaternion.h"
 #include "qvtoolkit/scene/tree.h"
 #include "qvtoolkit/shape/shape.h"
 

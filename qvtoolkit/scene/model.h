@@ -4,9 +4,9 @@
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/math/matrix.h"
 #include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/scene/matrix_admin.h"
 #include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/shape/material.h"
-#include "qvtoolkit/scene/matrix_admin.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "qvtoolkit/scene/projection.h"
 
-#include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/math/angle.h"
 
 qv_Perspective::qv_Perspective(double f, double n, double fa)
     : qv_Projection(QV_PROJECTION_PERSPECTIVE, QV_PERSPECTIVE)

@@ -1,10 +1,10 @@
 #ifndef QVTOOLKIT_SCENE_SCENE_H
 #define QVTOOLKIT_SCENE_SCENE_H
 
-#include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/scene/projection.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/color.h"
 
 #include <cstdint>
 #include <vector>

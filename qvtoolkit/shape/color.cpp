@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/color.h"
 
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/shape/detail/color_range.h"
 
 qv_Color::qv_Color() : qv_BaseObject(QV_COLOR) {}
 

@@ -3,35 +3,9 @@
 
 #include "qvtoolkit/shape/base_object.h"
 
-#include <limits>
-
 // Tolerance of colour and material ranges and of their equality. It is a float constant
 // widened to double, so the bounds are -9.999999747378752e-05 and 1 + that value.
 constexpr float QV_COLOR_TOLERANCE = 0.0001f;
-
-// Narrows a double to float; values beyond the float range become infinities (then rejected
-// by the range tests) instead of an undefined conversion.
-inline float qv_narrowToFloat(double v)
-{
-    const double largest = static_cast<double>(std::numeric_limits<float>::max());
-    if (v > largest) return std::numeric_limits<float>::infinity();
-    if (v < -largest) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
-
-// Whether v lies in [low - tolerance, high + tolerance], the bounds computed in double precision.
-inline bool qv_inWidenedRange(float v, double low, double high)
-{
-    const double tolerance = static_cast<double>(QV_COLOR_TOLERANCE);
-    return static_cast<double>(v) >= low - tolerance && static_cast<double>(v) <= high + tolerance;
-}
-
-// Whether two single-precision values differ by less than the colour tolerance.
-inline bool qv_nearlyEqualFloat(float a, float b)
-{
-    const float difference = a > b ? a - b : b - a;
-    return static_cast<double>(difference) < static_cast<double>(QV_COLOR_TOLERANCE);
-}
 
 // RGBA colour in single precision. Setters reject out-of-range values as a whole.
 // The double forms serve floats as well: a float widens to double exactly and is

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,7 +22,41 @@ int clampByte(int value) { return std::clamp(value, 0, 255); }
 
 enum { RED = 0, GREEN = 1, BLUE = 2, ALPHA = 3 };
 
+std::atomic<std::size_t> imageBudget{qv_defaultImageBudget};
+
+std::string& lastReadError()
+{
+    static std::string reason;
+    return reason;
+}
+
 }  // namespace
+
+void qv_setImageBudget(std::size_t bytes) { imageBudget.store(bytes, std::memory_order_relaxed); }
+
+std::size_t qv_getImageBudget() { return imageBudget.load(std::memory_order_relaxed); }
+
+const std::string& qv_getImageReadError() { return lastReadError(); }
+
+int qv_Image::readResult(int status, std::string reason)
+{
+    lastReadError() = status == QV_IMAGE_OK ? std::string() : std::move(reason);
+    return status;
+}
+
+int qv_Image::allocateForReading(long long w, long long h)
+{
+    if (w <= 0 || h <= 0 || w > maxDimension || h > maxDimension)
+        return readResult(QV_IMAGE_BAD_FORMAT, "image size " + std::to_string(w) + " x " +
+                                                   std::to_string(h) + " out of range");
+    // Both storage sizes are at most 131072, so the product fits 64 bits.
+    const unsigned long long bytes = static_cast<unsigned long long>(storageSize(int(w))) *
+                                     static_cast<unsigned long long>(storageSize(int(h))) * 4;
+    if (bytes > qv_getImageBudget()) return readResult(QV_IMAGE_BAD_FORMAT, "over the image budget");
+    allocate(int(w), int(h), true);
+    if (width != w || height != h) return readResult(QV_IMAGE_NO_MEMORY, "out of memory");
+    return QV_IMAGE_OK;
+}
 
 qv_Image::qv_Image(int w, int h) : qv_BaseObject(QV_IMAGE)
 {

@@ -1,8 +1,8 @@
 #ifndef QVTOOLKIT_SHAPE_IMAGE_H
 #define QVTOOLKIT_SHAPE_IMAGE_H
 
-#include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/color.h"
 
 #include <cstddef>
 #include <string>
@@ -15,6 +15,35 @@ enum qv_ImageStatus {
     QV_IMAGE_BAD_FORMAT = 2,  // wrong signature, unsupported format or a read error
     QV_IMAGE_NO_MEMORY = 3
 };
+
+// The image file kinds the readers know, told apart by the first bytes each reader itself
+// requires, so that every file a reader accepts is of its kind.
+enum qv_ImageFileType {
+    QV_IMAGE_FILE_UNKNOWN = 0,
+    QV_IMAGE_FILE_BMP = 1,   // "BM"
+    QV_IMAGE_FILE_PNG = 2,   // the first four bytes of the PNG signature, as the PNG reader checks
+    QV_IMAGE_FILE_JPEG = 3   // FF D8: the start-of-image marker (stray bytes may follow it)
+};
+
+// The kind of image file the block holds, whatever its name says; UNKNOWN for a null block.
+qv_ImageFileType qv_imageFileTypeOf(const unsigned char* data, std::size_t size);
+
+// Decoded-image budget: the most bytes the pixel storage of one image read from a file may
+// take (storage width x storage height x 4, the power-of-two sizes included). The BMP, PNG
+// and JPEG readers check it before they allocate; a file over it fails like any bad file
+// (status 2) and qv_getImageReadError() says "over the image budget". Process-wide; the
+// default holds a 16384 x 16384 RGBA image, the largest texture the renderer may be given.
+// Images made by the program itself (constructor, allocate) are not limited.
+constexpr std::size_t qv_defaultImageBudget = std::size_t(16384) * 16384 * 4;
+void qv_setImageBudget(std::size_t bytes);
+std::size_t qv_getImageBudget();
+
+// Why the most recent image read failed (loadBMP, loadBMPData, loadPNG, loadPNGData,
+// loadJPEG, loadJPEGData, anywhere in the process), for example "unsupported BMP
+// compression 4", "PNG: IHDR: CRC error" or "over the image budget"; empty when the most
+// recent read succeeded. The readers' results and their silence are unchanged: this is
+// the only place the reason is kept, and the next read replaces it.
+const std::string& qv_getImageReadError();
 
 // RGBA raster held exactly as OpenGL uploads it: four bytes per pixel (red, green, blue,
 // alpha), rows bottom-up, storage sizes powers of two of at least 64. Pixel (x, y) counts
@@ -83,7 +112,12 @@ public:
     void getUpdateRegion(int& x, int& y, int& w, int& h) const;
 
     // Files. Every reader first clears the image; a failed read leaves it cleared or
-    // allocated with zero pixels. Memory blocks are read within their size only.
+    // allocated with zero pixels, and qv_getImageReadError() tells why. Memory blocks are
+    // read within their size only. The readers' accepted inputs are listed in
+    // docs/limits.md; in short: BMP with any of its usual headers, uncompressed, RLE or
+    // colour-masked, either row order; PNG of every colour type and depth, with its
+    // transparency; baseline, progressive and arithmetic-coded JPEG, warnings tolerated,
+    // truncated data refused.
     bool loadBMP(const std::string& fileName);
     int loadBMPData(const unsigned char* data, std::size_t size);
     bool loadPNG(const std::string& fileName);
@@ -105,6 +139,11 @@ private:
     int readBMP(const unsigned char* data, std::size_t size);
     int readPNG(const unsigned char* data, std::size_t size);
     bool readJPEG(const unsigned char* data, std::size_t size, long workMemory);
+    // For the readers: checks the size and the budget, then allocates with zero pixels.
+    // QV_IMAGE_OK, or the failure status with the reason recorded.
+    int allocateForReading(long long width, long long height);
+    // Records the reason of a failed read (empty: the read succeeded); gives status back.
+    static int readResult(int status, std::string reason);
 
     int width = 0;
     int height = 0;

@@ -5,8 +5,9 @@
 // quadrilaterals, with lazily computed face and vertex normals that follow moved vertices
 // incrementally, a unique edge list, the faces around every vertex and per-face material
 // ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
-// (normals, edges, vertex-to-face table), index_face_set_files.cpp and
-// index_face_set_mqo.cpp (file entry points), primitives.cpp (box, disc, sphere, prism, cone).
+// (normals, edges, vertex-to-face table), the file entry points in the format folders
+// (formats/<format>/index_face_set_<format>*.cpp), primitives.cpp (box, disc, sphere, prism,
+// cone). The animation object is qv_SkinAnimation (skin_animation.h).
 
 #include <cstdint>
 #include <memory>
@@ -84,12 +85,23 @@ public:
     void updateFaceNormals();
     void updateVertexNormals();
     void updateNormals();
-    // Moves every vertex to where the animation object puts its rest position at `time`.
+    // Moves every vertex to where the animation object puts its rest position at `time`
+    // (rest positions are taken from the vertices when their count no longer matches). A
+    // vertex no bone moves stays at its rest position.
     void applyAnimationTime(double time);
     void setBVHMotion(const qv_BVHMotion* motion);
 
     // ---- files ----
     // The formats this build has no reader or writer for fail (see qv_ParserData).
+
+    // Mesh files; each merge flag joins equal positions into one vertex, and a VRML read
+    // with the material flag set gives the mesh the Shapes' materials per face.
+    bool loadSMF(const std::string& fileName) override;
+    bool loadVRML(const std::string& fileName, std::int32_t materialFlag, std::int32_t mergeFlag) override;
+    bool loadSTL(const std::string& fileName, std::int32_t mergeFlag, double unused) override;
+    bool loadHRC(const std::string& fileName) override;
+    bool load3DC(const std::string& fileName, std::int32_t mergeFlag) override;
+    bool loadDXF(const std::string& fileName, std::int32_t mergeFlag) override;
 
     // Reads one named object of a Metasequoia file; material filter -1 keeps every face.
     bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
@@ -110,8 +122,18 @@ public:
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              std::int32_t materialFilter, std::int32_t buildArgument,
                              std::int32_t seamSplitting, std::int32_t perFaceMaterials);
+    // Writers: each is false, and leaves an existing file as it was, when the file could
+    // not be written completely.
     bool saveMetasequoia(const std::string& fileName);
-    // Reads a skinned mesh; a successful read is followed by applyAnimationTime(-1).
+    // The flag is not used by the mesh.
+    bool saveVRML(const std::string& fileName, const qv_Material* material, std::int32_t flag) override;
+    bool saveSTL(const std::string& fileName) override;
+    // With the triangle flag 0 a triangle repeats its third corner as the fourth.
+    bool saveDXF(const std::string& fileName, std::int32_t triangleFlag) override;
+    // Reads a mesh with its skeleton and animations from a DirectX .x text file (see
+    // qv_DirectXParser); material id -1 keeps every face. Whatever the result, the mesh is then
+    // shown at time -1 (applyAnimationTime): a failed read changes neither the mesh nor its
+    // animation, so that only returns the mesh to its rest pose.
     bool loadDirectX(const std::string& fileName, const std::string& objectName,
                      std::int32_t materialId, std::int32_t buildArgument);
     bool loadDirectX(const std::string& fileName, const std::string& objectName,

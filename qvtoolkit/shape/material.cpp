@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/material.h"
 
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/shape/detail/color_range.h"
 
 qv_Material::qv_Material() : qv_BaseObject(QV_MATERIAL) { init(); }
 

@@ -1,8 +1,8 @@
 #ifndef QVTOOLKIT_SHAPE_MATERIAL_H
 #define QVTOOLKIT_SHAPE_MATERIAL_H
 
-#include "qvtoolkit/shape/color.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/color.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #ifndef QVTOOLKIT_SHAPE_PALETTE_H
 #define QVTOOLKIT_SHAPE_PALETTE_H
 
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/material.h"
 
 #include <cstdint>
 #include <string>

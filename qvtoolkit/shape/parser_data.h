@@ -2,8 +2,8 @@
 #define QVTOOLKIT_SHAPE_PARSER_DATA_H
 
 #include "qvtoolkit/math/vector.h"
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/shape.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #ifndef QVTOOLKIT_SHAPE_SHAPE_H
 #define QVTOOLKIT_SHAPE_SHAPE_H
 
-#include "qvtoolkit/shape/material.h"
-#include "qvtoolkit/shape/palette.h"
 #include "qvtoolkit/shape/attribute.h"
 #include "qvtoolkit/shape/base_object.h"
+#include "qvtoolkit/shape/material.h"
+#include "qvtoolkit/shape/palette.h"
 
 #include <cstdint>
 #include <vector>

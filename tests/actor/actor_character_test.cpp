@@ -11,11 +11,13 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/actor/actor_test_support.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 TEST(ActorDemoCharacter, LoadsWithItsJointTree)
 {
     const std::string dir = std::string(QV_CHARACTER_DIR) + "/";
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(dir + "girl.mqo"));
     ASSERT_TRUE(actor.loadJoint(dir + "girl_setup.qvc"));
@@ -54,9 +56,7 @@ TEST(ActorDemoCharacter, LoadsWithItsJointTree)
         }
         // Every mesh stays where the file puts it.
         const qv_Vector world = actor.getObjectModel(i)->getWorldPosition();
-        EXPECT_NEAR(world.x, 0.0, 1e-9);
-        EXPECT_NEAR(world.y, 0.0, 1e-9);
-        EXPECT_NEAR(world.z, 0.0, 1e-9);
+        EXPECT_VECTOR_NEAR(world, qv_Vector(0.0, 0.0, 0.0), 1e-9);
     }
     EXPECT_GT(textured, 0);
 

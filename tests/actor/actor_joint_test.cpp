@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "tests/actor/actor_test_support.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 namespace {
 
 constexpr double PI = 3.141592653589793;
+constexpr double kTol = 1e-12;
 
 // The file pivots of the fixture character's joints.
 const qv_Vector PIVOTS[5] = {{0, 0, 0}, {0, 10.5, 0}, {0, 18.25, 0.5}, {3, 15, 0}, {1, 5, 0}};
-
-void expectNear(const qv_Vector& actual, const qv_Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-12);
-    EXPECT_NEAR(actual.y, expected.y, 1e-12);
-    EXPECT_NEAR(actual.z, expected.z, 1e-12);
-}
 
 qv_Vector transformPoint(const qv_Matrix& m, const qv_Vector& p)
 {
@@ -56,23 +52,25 @@ TEST_F(ActorJoint, TreeHangsJointsAtTheirPivotsAndKeepsMeshesInPlace)
     for (std::int32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(actor.getObjectModel(i)->getParent(), actor.getJointModel(i));
-        expectNear(actor.getJointModel(i)->getWorldPosition(), PIVOTS[i]);
+        EXPECT_VECTOR_NEAR(actor.getJointModel(i)->getWorldPosition(), PIVOTS[i], kTol);
         // Each object model sits at minus its pivot, so the mesh stays where the file puts it.
-        expectNear(actor.getObjectModel(i)->getPosition(), -PIVOTS[i]);
-        expectNear(actor.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0));
+        EXPECT_VECTOR_NEAR(actor.getObjectModel(i)->getPosition(), -PIVOTS[i], kTol);
+        EXPECT_VECTOR_NEAR(actor.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0), kTol);
     }
     // Local joint position: pivot minus the parent's pivot.
-    expectNear(actor.getJointModel(0)->getPosition(), PIVOTS[0]);
-    expectNear(actor.getJointModel(1)->getPosition(), PIVOTS[1] - PIVOTS[0]);
-    for (std::int32_t i = 2; i < 5; ++i) expectNear(actor.getJointModel(i)->getPosition(), PIVOTS[i] - PIVOTS[1]);
+    EXPECT_VECTOR_NEAR(actor.getJointModel(0)->getPosition(), PIVOTS[0], kTol);
+    EXPECT_VECTOR_NEAR(actor.getJointModel(1)->getPosition(), PIVOTS[1] - PIVOTS[0], kTol);
+    for (std::int32_t i = 2; i < 5; ++i)
+        EXPECT_VECTOR_NEAR(actor.getJointModel(i)->getPosition(), PIVOTS[i] - PIVOTS[1], kTol);
 
     // The character follows its base model, and a joint turns its mesh about its pivot.
     actor.getBaseModel().glShift(0, 5, 0);
-    expectNear(actor.getObjectModel(3)->getWorldPosition(), qv_Vector(0, 5, 0));
+    EXPECT_VECTOR_NEAR(actor.getObjectModel(3)->getWorldPosition(), qv_Vector(0, 5, 0), kTol);
     actor.getJointModel(3)->glSetAngle(PI / 2, 0, 0);
     const qv_Matrix arm = actor.getObjectModel(3)->getWorldMatrix();
-    expectNear(transformPoint(arm, PIVOTS[3]), PIVOTS[3] + qv_Vector(0, 5, 0));
-    expectNear(transformPoint(arm, PIVOTS[3] + qv_Vector(1, 0, 0)), PIVOTS[3] + qv_Vector(0, 5, 1));
+    EXPECT_VECTOR_NEAR(transformPoint(arm, PIVOTS[3]), PIVOTS[3] + qv_Vector(0, 5, 0), kTol);
+    EXPECT_VECTOR_NEAR(transformPoint(arm, PIVOTS[3] + qv_Vector(1, 0, 0)), PIVOTS[3] + qv_Vector(0, 5, 1),
+                       kTol);
 }
 
 TEST_F(ActorJoint, FileVariantsThatRead)
@@ -110,8 +108,8 @@ TEST_F(ActorJoint, FileVariantsThatRead)
         EXPECT_TRUE(fresh.isTreeBuilt());
         EXPECT_EQ(fresh.getParentTable(), c.parents);
         for (std::int32_t i = 0; i < 5; ++i) {
-            expectNear(fresh.getJointModel(i)->getWorldPosition(), c.worldPivots[i]);
-            expectNear(fresh.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0));
+            EXPECT_VECTOR_NEAR(fresh.getJointModel(i)->getWorldPosition(), c.worldPivots[i], kTol);
+            EXPECT_VECTOR_NEAR(fresh.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0), kTol);
         }
     }
 }
@@ -123,8 +121,8 @@ TEST_F(ActorJoint, EmptyParentSectionLeavesJointsAsRoots)
     EXPECT_EQ(actor.getJointModel(0)->getParent(), &actor.getBaseModel());
     for (std::int32_t i = 1; i < 5; ++i) EXPECT_EQ(actor.getJointModel(i)->getParent(), nullptr);
     actor.getBaseModel().glShift(0, 5, 0);
-    expectNear(actor.getObjectModel(0)->getWorldPosition(), qv_Vector(0, 5, 0));
-    expectNear(actor.getObjectModel(1)->getWorldPosition(), qv_Vector(0, 0, 0));
+    EXPECT_VECTOR_NEAR(actor.getObjectModel(0)->getWorldPosition(), qv_Vector(0, 5, 0), kTol);
+    EXPECT_VECTOR_NEAR(actor.getObjectModel(1)->getWorldPosition(), qv_Vector(0, 0, 0), kTol);
 }
 
 TEST_F(ActorJoint, FailuresKeepWhatWasReadAndLinkNothing)
@@ -155,7 +153,7 @@ TEST_F(ActorJoint, FailuresKeepWhatWasReadAndLinkNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CapturedOutput output;
+        CapturedOutput output(ErrorCapture::WINDOW_LINES);
         Actor fresh;
         ASSERT_TRUE(fresh.loadObject(actorFixture("character.mqo")));
         EXPECT_FALSE(fresh.loadJointData(c.text));
@@ -163,7 +161,7 @@ TEST_F(ActorJoint, FailuresKeepWhatWasReadAndLinkNothing)
         EXPECT_TRUE(output.errors.empty());
         EXPECT_FALSE(fresh.isTreeBuilt());
         EXPECT_EQ(fresh.getParentTable(), c.parents);
-        expectNear(fresh.getJointModel(1)->getPosition(), c.joint1);
+        EXPECT_VECTOR_NEAR(fresh.getJointModel(1)->getPosition(), c.joint1, kTol);
         for (std::int32_t i = 0; i < 5; ++i) {
             EXPECT_EQ(fresh.getJointModel(i)->getParent(), nullptr);
             EXPECT_EQ(fresh.getObjectModel(i)->getParent(), nullptr);
@@ -191,8 +189,8 @@ TEST_F(ActorJoint, SecondReadMovesJointsWithoutLinkingAgain)
     EXPECT_EQ(actor.getParentTable(), (std::map<std::int32_t, std::int32_t>{{1, 2}}));
     EXPECT_EQ(actor.getJointModel(1)->getParent(), actor.getJointModel(0));
     // Positions are now set in the parent's frame.
-    expectNear(actor.getJointModel(1)->getPosition(), qv_Vector(0, 20, 0));
-    expectNear(actor.getObjectModel(1)->getPosition(), -PIVOTS[1]);
+    EXPECT_VECTOR_NEAR(actor.getJointModel(1)->getPosition(), qv_Vector(0, 20, 0), kTol);
+    EXPECT_VECTOR_NEAR(actor.getObjectModel(1)->getPosition(), -PIVOTS[1], kTol);
 }
 
 TEST_F(ActorJoint, ParentEntriesOutsideTheJointsAndCyclesAreLeftOut)
@@ -210,7 +208,7 @@ TEST_F(ActorJoint, ParentEntriesOutsideTheJointsAndCyclesAreLeftOut)
     EXPECT_EQ(actor.getBaseModel().getParent(), nullptr);
     for (std::int32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        expectNear(actor.getJointModel(i)->getWorldPosition(), PIVOTS[i]);
-        expectNear(actor.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0));
+        EXPECT_VECTOR_NEAR(actor.getJointModel(i)->getWorldPosition(), PIVOTS[i], kTol);
+        EXPECT_VECTOR_NEAR(actor.getObjectModel(i)->getWorldPosition(), qv_Vector(0, 0, 0), kTol);
     }
 }

@@ -15,6 +15,7 @@
 #include "qvtoolkit/scene/scene.h"
 #include "tests/actor/swing_poses.h"
 #include "tests/actor/actor_test_support.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -93,12 +94,8 @@ TEST_F(StickActor, PosesAtEveryFrameOfAPassAndAfterTheWrap)
             const qv_Vector p = model->getWorldPosition();
             const qv_Angle a = model->getWorldAngle();
             SCOPED_TRACE("call " + std::to_string(call) + " joint " + std::to_string(joint));
-            EXPECT_NEAR(p.x, e.x, 1e-9);
-            EXPECT_NEAR(p.y, e.y, 1e-9);
-            EXPECT_NEAR(p.z, e.z, 1e-9);
-            EXPECT_NEAR(a.h, e.h, 1e-9);
-            EXPECT_NEAR(a.p, e.p, 1e-9);
-            EXPECT_NEAR(a.b, e.b, 1e-9);
+            EXPECT_VECTOR_NEAR(p, qv_Vector(e.x, e.y, e.z), 1e-9);
+            EXPECT_ANGLE_NEAR(a, qv_Angle(e.h, e.p, e.b), 1e-9);
         }
     }
 }
@@ -220,9 +217,9 @@ TEST_F(StickActor, WithoutASceneSwitchingOnlyPoses)
     // The hand's only key (position (5, 0, 0), span 3) is approached linearly: a third
     // of the way after the first frame.
     const qv_Vector after = actor.getJointModel(3)->getPosition();
-    EXPECT_NEAR(after.x, before.x + (5.0 - before.x) / 3.0, 1e-12);
-    EXPECT_NEAR(after.y, before.y * 2.0 / 3.0, 1e-12);
-    EXPECT_NEAR(after.z, before.z * 2.0 / 3.0, 1e-12);
+    EXPECT_VECTOR_NEAR(after,
+                       qv_Vector(before.x + (5.0 - before.x) / 3.0, before.y * 2.0 / 3.0, before.z * 2.0 / 3.0),
+                       1e-12);
 }
 
 }  // namespace

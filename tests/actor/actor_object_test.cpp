@@ -14,6 +14,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/actor/actor_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void expectScanned(const qv_Material& m, float r, float g, float b, float dif, f
 
 TEST(ActorLoadObject, TexturedCharacterLoads)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("character.mqo")));
     EXPECT_TRUE(output.alerts.empty());
@@ -143,6 +144,39 @@ TEST(ActorLoadObject, BmpTextureTakesItsAlphaMapAndPngDoesNot)
     EXPECT_EQ(face->getRed(1, 0), 31);
 }
 
+// The reader follows the file's first bytes, not its name: a JPEG texture loads (and
+// takes its "_a.bmp" alpha map, as a BMP does), a BMP named ".png" and a PNG named ".bmp"
+// load as what they are; only the PNG keeps its own alpha.
+TEST(ActorLoadObject, TexturesAreReadByTheirContent)
+{
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("content-textures.mqo")));
+    ASSERT_EQ(actor.getTextureNames(),
+              (std::vector<std::string>{"leaf.jpg", "bmp-named.png", "png-named.bmp"}));
+    const qv_Image* leaf = actor.getTexture(0);
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(leaf->getWidth(), 4);
+    ASSERT_EQ(leaf->getHeight(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(leaf->getRed(x, y), 200, 2);
+            EXPECT_NEAR(leaf->getGreen(x, y), 100, 2);
+            EXPECT_NEAR(leaf->getBlue(x, y), 50, 2);
+            EXPECT_EQ(leaf->getAlpha(x, y), 20 * x + 60 * y) << x << "," << y;  // leaf_a.bmp
+        }
+    }
+    const qv_Image* bmp = actor.getTexture(1);
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_EQ(bmp->getWidth(), 3);
+    EXPECT_EQ(bmp->getBlue(2, 0), 30);
+    EXPECT_EQ(bmp->getAlpha(2, 0), 255);
+    const qv_Image* png = actor.getTexture(2);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(png->getWidth(), 2);
+    EXPECT_EQ(png->getGreen(1, 1), 50);
+    EXPECT_EQ(png->getAlpha(1, 1), 70);
+}
+
 TEST(ActorLoadObject, PathWithoutSlashReadsFromTheCurrentDirectory)
 {
     char previous[PATH_MAX];
@@ -159,7 +193,7 @@ TEST(ActorLoadObject, PathWithoutSlashReadsFromTheCurrentDirectory)
 
 TEST(ActorLoadObject, MaterialTokensAtFixedPositionsAndWidths)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("material-tokens.mqo")));
     EXPECT_TRUE(output.errors.empty());
@@ -181,6 +215,84 @@ TEST(ActorLoadObject, MaterialTokensAtFixedPositionsAndWidths)
     EXPECT_EQ(actor.getMaterialTextureIndex(), (std::vector<std::int32_t>{0, -1, -1, -1, -1, -1, -1, -1}));
 }
 
+TEST(ActorLoadObject, AttributesAreMatchedAsWholeNames)
+{
+    // "vcol(1)" is no colour, "col(trim)" in a quoted name is none either, and attributes
+    // written between the power and the texture (reflect, refract) do not hide the texture.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("version-1.1-character.mqo")));
+    EXPECT_TRUE(output.alerts.empty());
+    EXPECT_TRUE(output.errors.empty());
+    const auto& m = actor.getMaterials();
+    ASSERT_EQ(m.size(), 3u);
+    expectScanned(m[0], 1.0f, 0.8f, 0.6f, 0.8f, 0.6f, 0.0f, 0.1f, 5.0f);
+    expectScanned(m[1], 0.5f, 0.5f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f, 10.0f);
+    expectScanned(m[2], 0.2f, 0.4f, 1.0f, 1.0f, 0.25f, 0.5f, 0.0f, 30.0f);
+    EXPECT_EQ(actor.getTextureNames(), (std::vector<std::string>{"skin.bmp", "face.png"}));
+    EXPECT_EQ(actor.getMaterialTextureIndex(), (std::vector<std::int32_t>{0, 1, -1}));
+
+    // The toolkit's reader makes the same colours of the same lines.
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadMetasequoia(actorFixture("version-1.1-character.mqo"), "body", 1, 1, 0));
+    ASSERT_EQ(mesh.getMaterialCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const qv_Material& read = mesh.getMaterialAt(k);
+        for (auto colour : {&qv_Material::getDiffuse, &qv_Material::getAmbient, &qv_Material::getEmission,
+                            &qv_Material::getSpecular}) {
+            EXPECT_NEAR((m[k].*colour)().getRed(), (read.*colour)().getRed(), 1e-6);
+            EXPECT_NEAR((m[k].*colour)().getGreen(), (read.*colour)().getGreen(), 1e-6);
+            EXPECT_NEAR((m[k].*colour)().getBlue(), (read.*colour)().getBlue(), 1e-6);
+        }
+        EXPECT_DOUBLE_EQ(m[k].getShininess(), read.getShininess());
+    }
+}
+
+TEST(ActorLoadObject, Version11CharacterWithPolygonsAndLinesLoads)
+{
+    // "body" is an L of six corners with a line beside it, "head" a pentagon, "guides" only
+    // lines: every object loads, the lines without surface.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("version-1.1-character.mqo")));
+    EXPECT_TRUE(output.errors.empty());
+    EXPECT_EQ(actor.getObjectNames(), (std::vector<std::string>{"<base>", "body", "head", "guides"}));
+    EXPECT_EQ(actor.getObjectMaterialIndex(), (std::vector<std::int32_t>{0, 1, 2}));
+    const auto* body = dynamic_cast<qv_IFSTexture*>(actor.getShape(1));
+    const auto* head = dynamic_cast<qv_IFSTexture*>(actor.getShape(2));
+    const auto* guides = dynamic_cast<qv_IndexFaceSet*>(actor.getShape(3));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(guides, nullptr);
+    EXPECT_EQ(body->getImage(), actor.getTexture(0));
+    EXPECT_EQ(head->getImage(), actor.getTexture(1));
+    EXPECT_EQ(body->getMesh()->getFaceCount(), 4);
+    EXPECT_EQ(body->getMesh()->getVertexCount(), 6);
+    EXPECT_EQ(head->getMesh()->getFaceCount(), 3);
+    EXPECT_EQ(guides->getFaceCount(), 0);
+    for (std::int32_t i = 1; i <= 3; ++i) EXPECT_EQ(actor.getObjectModel(i)->getShape(), actor.getShape(i));
+}
+
+TEST(ActorLoadObject, BinaryVerticesAreSteppedOverByTheScan)
+{
+    // The bytes of "other" hold "Object \"" and "M(1)": read as text they would add an
+    // object and give "other" material 1.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("binary-vertices.mqo")));
+    EXPECT_TRUE(output.alerts.empty());
+    EXPECT_EQ(actor.getObjectNames(), (std::vector<std::string>{"<base>", "other", "body"}));
+    EXPECT_EQ(actor.getObjectMaterialIndex(), (std::vector<std::int32_t>{0, 1}));
+    ASSERT_EQ(actor.getMaterials().size(), 2u);
+    const auto* body = dynamic_cast<qv_IndexFaceSet*>(actor.getShape(2));
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->getVertexCount(), 4);
+    EXPECT_EQ(body->getFaceCount(), 2);
+    EXPECT_DOUBLE_EQ(body->getVertexPosition(2).x, 1.0);
+    EXPECT_DOUBLE_EQ(body->getVertexPosition(2).y, 2.0);
+}
+
 TEST(ActorLoadObject, ObjectWithoutFacesTakesTheNextMaterialNumber)
 {
     Actor actor;
@@ -194,7 +306,7 @@ TEST(ActorLoadObject, ObjectWithoutFacesTakesTheNextMaterialNumber)
 
 TEST(ActorLoadObject, MaterialNumberOutsideTheMaterialsLoadsWithoutMaterial)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("no-materials.mqo")));
     EXPECT_TRUE(output.alerts.empty());
@@ -209,7 +321,7 @@ TEST(ActorLoadObject, MaterialNumberOutsideTheMaterialsLoadsWithoutMaterial)
 
 TEST(ActorLoadObject, ColourOutOfRangeKeepsThePreviousValues)
 {
-    CapturedOutput output;
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     Actor actor;
     ASSERT_TRUE(actor.loadObject(actorFixture("colour-out-of-range.mqo")));
     ASSERT_EQ(actor.getMaterials().size(), 2u);
@@ -238,11 +350,15 @@ TEST(ActorLoadObject, FailuresReportAndLeaveTheActorEmpty)
         {"unclosed-material-number.mqo", {"Enum Object Error."}, {}},
         {"missing-png-texture.mqo", {"Texture File(" + dir + "missing.png) Read Error."}, {}},
         {"missing-bmp-texture.mqo", {}, {"Texture File(" + dir + "missing.bmp) Read Error."}},
+        // A texture that fails is reported by its name's rule, whatever its content.
+        {"broken-jpeg-texture.mqo", {}, {"Texture File(" + dir + "broken.jpg) Read Error."}},
+        {"broken-jpeg-named-png.mqo", {"Texture File(" + dir + "broken-jpeg.png) Read Error."}, {}},
         {"vertex-count-mismatch.mqo", {}, {"MQO File Read Error."}},
+        {"broken-binary-vertices.mqo", {"Enum Object Error."}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CapturedOutput output;
+        CapturedOutput output(ErrorCapture::WINDOW_LINES);
         qv_Scene scene;
         Actor actor;
         ASSERT_TRUE(actor.loadObject(actorFixture("character.mqo")));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qvtoolkit/actor/actor.h"
-#include "tests/support/captured_stdout.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(DemoMotions, LoadOntoTheDemoCharacterAndPlayWithoutErrors)
         ASSERT_TRUE(actor.loadMotion(dir + name)) << name;
 
     // A failed assertion only leaves the lambda: the capture still ends.
-    const std::string errors = capturedOutput([&] {
+    const std::string errors = capturedStdout([&] {
         for (std::int32_t m = 0; m < 3; ++m) {
             const std::int32_t length = actor.getMotionLengths()[m];
             EXPECT_GT(length, 0) << m;

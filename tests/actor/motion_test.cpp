@@ -13,11 +13,12 @@
 
 #include "qvtoolkit/actor/detail/motion_file.h"
 #include "qvtoolkit/actor/motion.h"
+#include "qvtoolkit/base/output.h"
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/math/quaternion.h"
-#include "qvtoolkit/base/output.h"
 #include "qvtoolkit/scene/model.h"
-#include "tests/support/captured_stdout.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-12;
 
 std::vector<std::int32_t> spansOf(const MotionTrack& track) { return track.getFrames(); }
-
-void expectQuat(const qv_Quaternion& q, double s, double x, double y, double z, double tol = kTol)
-{
-    EXPECT_NEAR(q.s, s, tol);
-    EXPECT_NEAR(q.v.x, x, tol);
-    EXPECT_NEAR(q.v.y, y, tol);
-    EXPECT_NEAR(q.v.z, z, tol);
-}
-
-void expectVec(const qv_Vector& v, double x, double y, double z, double tol = kTol)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 // ---------------------------------------------------------------------------------------
 // Keys
@@ -210,8 +196,8 @@ TEST(MotionText, KeyFieldsAreReadLenientlyAndKeptAsRead)
     const MotionTrack& track = motion.getTrack(0);
     ASSERT_EQ(track.getKeyCount(), 1u);
     // Not normalised: the quaternion is stored exactly as written.
-    expectQuat(track.getKeys()[0], 2.5, -0.5, 0.0, 2.5, 0.0);
-    expectVec(track.getPositions()[0], 10.0, 2.0, 3.0, 0.0);
+    EXPECT_QUATERNION_NEAR(track.getKeys()[0], qv_Quaternion(2.5, -0.5, 0.0, 2.5), 0.0);
+    EXPECT_VECTOR_NEAR(track.getPositions()[0], qv_Vector(10.0, 2.0, 3.0), 0.0);
     EXPECT_EQ(track.getFrames()[0], 7);
     EXPECT_EQ(track.getTypes()[0], 4);
 }
@@ -324,9 +310,9 @@ TEST_P(MotionBlend, FollowsTheTypesFormula)
     const qv_Quaternion a(1, 0, 0, 0);
     const qv_Quaternion b = aboutY(kPi / 2);
     const qv_Quaternion q = MotionTrack::interpolateRotation(a, b, c.t, c.type);
-    expectQuat(q, c.rotation.s, c.rotation.v.x, c.rotation.v.y, c.rotation.v.z);
+    EXPECT_QUATERNION_NEAR(q, c.rotation, kTol);
     const qv_Vector p = MotionTrack::interpolatePosition(kP, kQ, c.t, c.type);
-    expectVec(p, c.position.x, c.position.y, c.position.z);
+    EXPECT_VECTOR_NEAR(p, c.position, kTol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MotionBlend, testing::ValuesIn(blendCases()));
@@ -342,7 +328,8 @@ TEST(MotionBlend, EqualOrientationsGiveTheFirstExactlyForLinearAndSmooth)
         EXPECT_EQ(q.v.y, 0.0);
     }
     // Without the equality shortcut the accelerating blend keeps the scale.
-    expectQuat(MotionTrack::interpolateRotation(a, a, 0.5, INTERP_ACCEL), 2, 0, 0, 0);
+    EXPECT_QUATERNION_NEAR(MotionTrack::interpolateRotation(a, a, 0.5, INTERP_ACCEL),
+                           qv_Quaternion(2, 0, 0, 0), kTol);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,10 +356,10 @@ TEST_F(MotionPlay, FirstKeyIsApproachedFromTheCurrentPose)
     joint.glSetPosition(8, 8, 8);
     track.play(0, joint);  // t = 1/2 of the remaining way, linear whatever key 0's type
     EXPECT_NEAR(joint.getAngle().h, 0.15, kTol);
-    expectVec(joint.getPosition(), 4, 4, 4);
+    EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(4, 4, 4), kTol);
     track.play(1, joint);  // t = 2/2: the key itself
     EXPECT_NEAR(joint.getAngle().h, 0.0, kTol);
-    expectVec(joint.getPosition(), 0, 0, 0);
+    EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(0, 0, 0), kTol);
 }
 
 TEST_F(MotionPlay, ParameterIsOffsetPlusOneOverSpan)
@@ -383,7 +370,7 @@ TEST_F(MotionPlay, ParameterIsOffsetPlusOneOverSpan)
     EXPECT_NEAR(joint.getAngle().h, 0.0, kTol);
     EXPECT_NEAR(joint.getAngle().p, 0.0, kTol);
     EXPECT_NEAR(joint.getAngle().b, 0.0, kTol);
-    expectVec(joint.getPosition(), 0, 0, 0);
+    EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(0, 0, 0), kTol);
 
     // Offsets 1 to 3: t = 2/4, 3/4, 4/4 along the chord between the two orientations.
     for (std::int32_t offset = 1; offset <= 3; ++offset) {
@@ -391,13 +378,48 @@ TEST_F(MotionPlay, ParameterIsOffsetPlusOneOverSpan)
         track.play(2 + offset, joint);
         const double c = std::cos(kPi / 4);
         EXPECT_NEAR(joint.getAngle().h, 2 * std::atan2(t * c, (1 - t) + t * c), 1e-9) << offset;
-        expectVec(joint.getPosition(), 4 * t, 0, 0);
+        EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(4 * t, 0, 0), kTol);
     }
 
     // Past the track the joint keeps its pose.
     joint.glSetPosition(-1, -1, -1);
     track.play(6, joint);
-    expectVec(joint.getPosition(), -1, -1, -1);
+    EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(-1, -1, -1), kTol);
+}
+
+// Smooth blends are played from arcs the track makes once per key; keys inserted before
+// others must leave those arcs matching the keys. Every frame must pose the joint exactly as
+// the blend made anew from the two keys does.
+TEST(MotionPlaySmooth, ArcsFollowAppendedAndInsertedKeys)
+{
+    auto turn = [](double h, double p, double b) {
+        qv_Quaternion q;
+        q.setAngle(h, p, b);
+        return q;
+    };
+    MotionTrack track;
+    track.addKey(turn(0.1, 0.2, 0.3), qv_Vector(0, 0, 0), 2, INTERP_SMOOTH, -1);
+    track.addKey(turn(1.0, -0.4, 0.2), qv_Vector(1, 0, 0), 3, INTERP_SMOOTH, -1);
+    track.addKey(turn(-2.0, 0.5, 3.0), qv_Vector(1, 2, 0), 4, INTERP_SMOOTH, -1);
+    track.addKey(turn(0.7, 0.7, -0.7), qv_Vector(0, 2, 5), 3, INTERP_SMOOTH, 1);
+    track.addKey(turn(2.5, -1.2, 0.0) * 2.0, qv_Vector(3, 3, 3), 5, INTERP_SMOOTH, 0);
+    track.addKey(turn(2.5, -1.2, 0.0), qv_Vector(3, 3, 3), 2, INTERP_SMOOTH, 1);  // the same rotation
+    ASSERT_EQ(track.getKeyCount(), 6u);
+
+    qv_Model joint;
+    for (std::int32_t frame = 0; frame < track.getTotalFrames(); ++frame) {
+        std::int32_t k = 0, offset = 0;
+        ASSERT_TRUE(track.locate(frame, k, offset));
+        track.play(frame, joint);
+        if (k == 0 || offset == 0) continue;
+        const double t = (offset + 1.0) / track.getFrames()[k];
+        const qv_Angle expected =
+            MotionTrack::interpolateRotation(track.getKeys()[k - 1], track.getKeys()[k], t, INTERP_SMOOTH).getAngle();
+        const qv_Angle a = joint.getAngle();
+        EXPECT_EQ(a.h, expected.h) << "frame " << frame;
+        EXPECT_EQ(a.p, expected.p) << "frame " << frame;
+        EXPECT_EQ(a.b, expected.b) << "frame " << frame;
+    }
 }
 
 TEST_F(MotionPlay, UnknownTypeBlendsToTheZeroPoseAndReportsTheAngle)
@@ -405,8 +427,8 @@ TEST_F(MotionPlay, UnknownTypeBlendsToTheZeroPoseAndReportsTheAngle)
     MotionTrack bad;
     bad.addKey(qv_Quaternion(1, 0, 0, 0), qv_Vector(1, 1, 1), 1, 0, -1);
     bad.addKey(qv_Quaternion(1, 0, 0, 0), qv_Vector(1, 1, 1), 2, 9, -1);
-    const std::string text = capturedOutput([&] { bad.play(2, joint); });
-    expectVec(joint.getPosition(), 0, 0, 0);
+    const std::string text = capturedStdout([&] { bad.play(2, joint); });
+    EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(0, 0, 0), kTol);
     EXPECT_NE(text.find("Zero Vector Error."), std::string::npos) << text;
 }
 

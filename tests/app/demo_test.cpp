@@ -7,13 +7,14 @@
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/scene/scene.h"
 #include "tests/app/scripted_demo.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -31,24 +32,18 @@ constexpr std::int32_t WALK = 59;
 constexpr std::int32_t PUNCH = 43;
 constexpr std::int32_t KICK = 51;
 
+constexpr double kTol = 1e-9;
+
 // Runs the program's loop on the demo in the given folder with alerts recorded.
 std::vector<std::string> runDemo(ScriptedDemo& demo, const std::string& dir)
 {
     WorkingDirectory cd(dir);
     EXPECT_TRUE(cd.changed) << dir;
-    AlertRecorder recorder;
-    qv_OutputSinks* previous = qv_setOutputSinks(&recorder);
+    // Error reports go to their own list, so the alerts are the ones the program shows.
+    CapturedOutput output(ErrorCapture::WINDOW_LINES);
     FakeClock clock;
     EXPECT_EQ(runPlayer(demo, clock), 0);
-    qv_setOutputSinks(previous);
-    return recorder.alerts;
-}
-
-void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_NEAR(v.x, x, 1e-9);
-    EXPECT_NEAR(v.y, y, 1e-9);
-    EXPECT_NEAR(v.z, z, 1e-9);
+    return output.alerts;
 }
 
 TEST(Demo, BuildsTheSceneAndLoadsTheCharacter)
@@ -70,16 +65,16 @@ TEST(Demo, BuildsTheSceneAndLoadsTheCharacter)
         EXPECT_EQ(window->getEngine().getScene(), d.getScene());
 
         qv_Model* camera = d.getCameraModel();
-        expectVector(camera->getPosition(), 0, 30, 100);
-        expectVector(camera->getVec(), 0, 0, -1);
-        expectVector(camera->getUpvec(), 0, 1, 0);
+        EXPECT_VECTOR_NEAR(camera->getPosition(), qv_Vector(0, 30, 100), kTol);
+        EXPECT_VECTOR_NEAR(camera->getVec(), qv_Vector(0, 0, -1), kTol);
+        EXPECT_VECTOR_NEAR(camera->getUpvec(), qv_Vector(0, 1, 0), kTol);
 
         qv_Model* lightModel = d.getLightModel();
         auto* light = dynamic_cast<qv_Light*>(lightModel->getShape());
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(light->getLightType(), 0);
         const double s = 1 / std::sqrt(3.0);
-        expectVector(lightModel->getVec(), -s, -s, -s);
+        EXPECT_VECTOR_NEAR(lightModel->getVec(), qv_Vector(-s, -s, -s), kTol);
         const qv_Material& lightColour = *lightModel->getEffectiveMaterial();
         EXPECT_NEAR(lightColour.getDiffuse().getRed(), 0.8, 1e-6);
         EXPECT_NEAR(lightColour.getDiffuse().getBlue(), 0.8, 1e-6);
@@ -101,8 +96,8 @@ TEST(Demo, BuildsTheSceneAndLoadsTheCharacter)
         EXPECT_EQ(scene->getModelList(), objects);
         EXPECT_EQ(actor->getScene(), scene);
         // Turned to face -x: seen from the side, facing the left of the window.
-        expectVector(actor->getBaseModel().getVec(), -1, 0, 0);
-        expectVector(actor->getBaseModel().getPosition(), 0, 0, 0);
+        EXPECT_VECTOR_NEAR(actor->getBaseModel().getVec(), qv_Vector(-1, 0, 0), kTol);
+        EXPECT_VECTOR_NEAR(actor->getBaseModel().getPosition(), qv_Vector(0, 0, 0), kTol);
         EXPECT_EQ(d.getMotionSelector(), -1);
     };
     const std::vector<std::string> alerts = runDemo(demo, DATA_DIR);
@@ -153,8 +148,7 @@ TEST(Demo, ReadsNoKeyBeforeTheFirstFrameIsDrawn)
 
 TEST(Demo, WithoutTheCharacterFilesEveryLoadIsReportedAndTheProgramRunsOn)
 {
-    char dir[] = "/tmp/qv_demo_emptyXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const ScratchDir dir;  // an empty folder
     ScriptedDemo demo;
     // Number keys find no motion to play; the arrows move the empty base model.
     demo.script = {{5, "1"}, {5, "2"}, {5, ""}, {5, "3U"}, {5, "0"}};
@@ -164,8 +158,7 @@ TEST(Demo, WithoutTheCharacterFilesEveryLoadIsReportedAndTheProgramRunsOn)
     demo.atFirstStep = [&](ScriptedDemo& d) {
         empty = d.getScene()->getModelList().empty() && d.getActor()->getObjectCount() == 0;
     };
-    const std::vector<std::string> alerts = runDemo(demo, dir);
-    rmdir(dir);
+    const std::vector<std::string> alerts = runDemo(demo, dir.path());
 
     // The actor reports the unreadable model file itself; then the demo's five alerts.
     EXPECT_EQ(alerts, (std::vector<std::string>{"Enum Object Error.", "Object Read Error.", "Joint Read Error.",

@@ -5,7 +5,6 @@
 // snapshot tool that run the program's own loop (runPlayer) in their process.
 #include "app/demo.h"
 #include "qvtoolkit/base/clock.h"
-#include "qvtoolkit/base/output.h"
 
 #include <FL/Fl_Window.H>
 
@@ -23,14 +22,6 @@ struct FakeClock : qv_Clock {
     std::uint32_t now() override { return time; }
     void sleep1ms() override { ++time; }
     std::uint32_t time = 0;
-};
-
-struct AlertRecorder : qv_OutputSinks {
-    std::vector<std::string> alerts;
-    void alert(const std::string& text) override { alerts.push_back(text); }
-    void addWindowLines(qv_OutputWindowKind, const std::vector<std::string>&) override {}
-    void clearWindow(qv_OutputWindowKind) override {}
-    void destroyWindow(qv_OutputWindowKind) override {}
 };
 
 // Runs the program's working directory elsewhere for one test.

@@ -1,8 +1,9 @@
 #include "qvtoolkit/base/output.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,8 +144,8 @@ TEST_F(Output, FormattedTextIsCutAt1023Characters)
 
 TEST_F(Output, ErrorFileIsAppendedAndReopened)
 {
-    const std::string path = std::string(QV_BINARY_DIR) + "/output_test_errors.txt";
-    std::remove(path.c_str());
+    const ScratchDir scratch;
+    const std::string path = scratch.file("errors.txt");
     {
         std::ofstream(path) << "kept\n";
     }
@@ -154,9 +155,8 @@ TEST_F(Output, ErrorFileIsAppendedAndReopened)
     ASSERT_TRUE(openErrorFile(path));  // closes and reopens for appending
     reportMessage("tail");
     EXPECT_EQ(readFile(path), std::string("kept\n") + kFullText + "\ntail\n");
-    EXPECT_FALSE(openErrorFile(std::string(QV_BINARY_DIR) + "/no/such/dir/errors.txt"));
+    EXPECT_FALSE(openErrorFile(scratch.file("no/such/dir/errors.txt")));
     reportMessage("goes nowhere");  // no file: silently skipped
-    std::remove(path.c_str());
 }
 
 TEST_F(Output, MessageModesWriteToTheirDestinations)
@@ -181,14 +181,13 @@ TEST_F(Output, MessageModesWriteToTheirDestinations)
     closeMessageOutputs();
     setMessageOutput(QV_MSGOUT_FILE);
     putMessage("lost");
-    const std::string path = std::string(QV_BINARY_DIR) + "/output_test_messages.txt";
-    std::remove(path.c_str());
+    const ScratchDir scratch;
+    const std::string path = scratch.file("messages.txt");
     ASSERT_TRUE(openMessageFile(path));
     putMessage("saved");
     closeMessageOutputs();
     putMessage("after close");
     EXPECT_EQ(readFile(path), "saved\n");
-    std::remove(path.c_str());
 }
 
 TEST_F(Output, MessageWindowGetsOneSuffixedLinePerPiece)

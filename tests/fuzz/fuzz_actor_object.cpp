@@ -1,5 +1,6 @@
 // Fuzz target of character loading. The input is the model file; it is written into a
-// scratch directory that also holds a BMP texture with its alpha map and a PNG texture,
+// scratch directory that also holds BMP and JPEG textures with alpha maps, a PNG texture
+// and two textures whose names say another kind than their content,
 // so inputs naming them get past the texture step to the meshes. A loaded character is
 // then linked by a fixed joint file and used.
 #include <cstdint>
@@ -33,7 +34,8 @@ const fs::path& scratchDirectory()
         scratch = pattern;
         std::atexit(removeScratch);
         const fs::path fixtures = fs::path(QV_FIXTURE_DIR) / "actor";
-        for (const char* name : {"skin.bmp", "skin_a.bmp", "face.png", "face_a.bmp"})
+        for (const char* name : {"skin.bmp", "skin_a.bmp", "face.png", "face_a.bmp", "leaf.jpg", "leaf_a.bmp",
+                                 "bmp-named.png", "png-named.bmp"})
             fs::copy_file(fixtures / name, scratch / name, fs::copy_options::overwrite_existing);
     }
     return scratch;

@@ -6,9 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    qv_fuzz::useSmallBudget();
     qv_Image image;
     const int status = image.loadBMPData(data, size);
     if (status < QV_IMAGE_OK || status > QV_IMAGE_NO_MEMORY) __builtin_trap();
+    qv_fuzz::checkReason(status == QV_IMAGE_OK, data, size, QV_IMAGE_FILE_BMP);
     if (status == QV_IMAGE_OK)
         qv_fuzz::useImage(image);
     else

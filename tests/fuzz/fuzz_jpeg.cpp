@@ -6,8 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    qv_fuzz::useSmallBudget();
     qv_Image image;
-    if (image.loadJPEGData(data, size))
+    const bool loaded = image.loadJPEGData(data, size);
+    qv_fuzz::checkReason(loaded, data, size, QV_IMAGE_FILE_JPEG);
+    if (loaded)
         qv_fuzz::useImage(image);
     else
         qv_fuzz::checkFailedRead(image);

@@ -6,8 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    qv_fuzz::useSmallBudget();
     qv_Image image;
-    if (image.loadPNGData(data, size))
+    const bool loaded = image.loadPNGData(data, size);
+    qv_fuzz::checkReason(loaded, data, size, QV_IMAGE_FILE_PNG);
+    if (loaded)
         qv_fuzz::useImage(image);
     else
         qv_fuzz::checkFailedRead(image);

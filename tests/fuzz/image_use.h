@@ -9,6 +9,25 @@
 
 namespace qv_fuzz {
 
+// A small decoded-image budget (256 x 256 RGBA): files that declare more fail as the
+// readers' own check says, so runs find faults rather than the memory limit.
+constexpr std::size_t kFuzzImageBudget = std::size_t(256) << 10;
+
+inline void useSmallBudget()
+{
+    static const bool set = (qv_setImageBudget(kFuzzImageBudget), true);
+    (void)set;
+}
+
+// A successful read leaves no reason; a failed one always gives one. A read image's
+// kind is what its first bytes say.
+inline void checkReason(bool loaded, const unsigned char* data, std::size_t size,
+                        qv_ImageFileType kind)
+{
+    if (loaded != qv_getImageReadError().empty()) __builtin_trap();
+    if (loaded && qv_imageFileTypeOf(data, size) != kind) __builtin_trap();
+}
+
 inline std::size_t storageBytes(const qv_Image& image)
 {
     return std::size_t(image.getStorageWidth()) * std::size_t(image.getStorageHeight()) * 4;
@@ -30,6 +49,7 @@ inline void useImage(const qv_Image& image)
         __builtin_trap();
     if (w == 0) return;
     if (image.getStorageWidth() < w || image.getStorageHeight() < h) __builtin_trap();
+    if (storageBytes(image) > qv_getImageBudget()) __builtin_trap();
 
     unsigned sum = 0;
     const unsigned char* data = image.getPixelData();

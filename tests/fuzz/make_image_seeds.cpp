@@ -83,6 +83,9 @@ int main(int argc, char** argv)
     jpeg.progressive = true;
     ok &= write(dir + "/jpeg/progressive-16x8.jpg", qv_test::makeJPEG(jpeg));
     jpeg.progressive = false;
+    jpeg.arithmetic = true;
+    ok &= write(dir + "/jpeg/arithmetic-16x8.jpg", qv_test::makeJPEG(jpeg));
+    jpeg.arithmetic = false;
     jpeg.components = 1;
     ok &= write(dir + "/jpeg/grey-16x8.jpg", qv_test::makeJPEG(jpeg));
     return ok ? 0 : 1;

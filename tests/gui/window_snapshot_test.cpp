@@ -5,6 +5,7 @@
 
 #include "qvtoolkit/scene/scene.h"
 #include "tests/render/scene_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <GL/gl.h>
 
@@ -178,10 +179,11 @@ protected:
 TEST_P(WindowSnapshotFile, WritesTheCaptureInTheChosenFormat)
 {
     const FileCase c = GetParam();
+    const ScratchDir scratch;
+    const std::string path = scratch.file(std::string("snapshot.") + c.name);
     for (qv_SnapSource source : {QV_SNAP_FRONT_BUFFER, QV_SNAP_SCREEN}) {
         SCOPED_TRACE(source);
-        const std::string path = std::string(QV_BINARY_DIR) + "/window_snapshot_" + c.name;
-        std::remove(path.c_str());
+        std::remove(path.c_str());  // the second source writes afresh
         ASSERT_TRUE(f.window->snapshotToFile(path, c.format, source));
         expectPicture(f.window->getSnapshotImage());
 
@@ -194,7 +196,6 @@ TEST_P(WindowSnapshotFile, WritesTheCaptureInTheChosenFormat)
         ASSERT_TRUE(load(image, path, c.format));
         expectPicture(image, c.lossy);
         EXPECT_EQ(image.getAlpha(100, 75), 255);  // written without alpha
-        std::remove(path.c_str());
     }
 }
 
@@ -207,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, WindowSnapshotFile,
 
 TEST_F(WindowSnapshot, AFailedWriteReturnsFalse)
 {
-    EXPECT_FALSE(f.window->snapshotToFile("/nonexistent-folder/shot.png", QV_SNAPFILE_PNG, QV_SNAP_SCREEN));
+    const ScratchDir scratch;
+    const std::string path = scratch.file("no/such/folder/shot.png");
+    EXPECT_FALSE(f.window->snapshotToFile(path, QV_SNAPFILE_PNG, QV_SNAP_SCREEN));
     EXPECT_EQ(f.window->getSnapshotImage().getWidth(), W);  // the capture itself worked
 }
 
@@ -218,8 +221,8 @@ TEST(WindowSnapshotUnshown, WithoutAShownWindowNothingIsCapturedOrWritten)
     for (qv_SnapSource source : {QV_SNAP_FRONT_BUFFER, QV_SNAP_BACK_BUFFER, QV_SNAP_SCREEN}) {
         EXPECT_FALSE(f.window->snapshot(&image, source)) << source;
     }
-    const std::string path = std::string(QV_BINARY_DIR) + "/window_snapshot_unshown.bmp";
-    std::remove(path.c_str());
+    const ScratchDir scratch;
+    const std::string path = scratch.file("unshown.bmp");
     EXPECT_FALSE(f.window->snapshotToFile(path, QV_SNAPFILE_BMP, QV_SNAP_SCREEN));
     EXPECT_FALSE(f.window->snapshotToFile(path, QV_SNAPFILE_BMP, QV_SNAP_FRONT_BUFFER));
     EXPECT_FALSE(std::ifstream(path).good());

@@ -4,16 +4,17 @@
 
 #include "tests/gui/window_test_support.h"
 
-#include "qvtoolkit/gui/gui_output_sinks.h"
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
 #include "qvtoolkit/render/pick_result.h"
 #include "qvtoolkit/render/plane.h"
 #include "qvtoolkit/scene/scene.h"
 #include "tests/render/scene_builders.h"
+#include "tests/support/compare.h"
+#include "tests/support/scratch_dir.h"
 
 #include <FL/Fl_Group.H>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -345,8 +346,8 @@ TEST_F(WindowLifetime, TheLastWindowToGoRemovesTheMessageWindow)
 
 TEST_F(WindowLifetime, TheLastWindowToGoClosesTheMessageFile)
 {
-    const std::string path = std::string(QV_BINARY_DIR) + "/window_message_file.txt";
-    std::remove(path.c_str());
+    const ScratchDir scratch;
+    const std::string path = scratch.file("messages.txt");
     Fl_Group::current(nullptr);
     auto window = std::make_unique<qv_Window>(0, 0, 64, 64, "file");
     ASSERT_TRUE(openMessageFile(path));
@@ -359,7 +360,6 @@ TEST_F(WindowLifetime, TheLastWindowToGoClosesTheMessageFile)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "before\n");
-    std::remove(path.c_str());
 }
 
 // A scene with the default camera at the origin looking down -z and the default perspective.
@@ -408,16 +408,12 @@ TEST_F(WindowForwarding, ConversionsGoToTheEngineWithTheWindowsContext)
 
     qv_Vector world;
     ASSERT_TRUE(f.window->screenToWorld(100.0, 74.0, 10.0, &world));
-    EXPECT_NEAR(world.x, 0.0, 1e-9);
-    EXPECT_NEAR(world.y, 0.0, 1e-9);
-    EXPECT_NEAR(world.z, -10.0, 1e-9);
+    EXPECT_VECTOR_NEAR(world, qv_Vector(0.0, 0.0, -10.0), 1e-9);
 
     qv_Plane plane;
     ASSERT_TRUE(plane.setPosNormal(qv_Vector(0.0, 0.0, -20.0), qv_Vector(0.0, 0.0, 1.0)));
     ASSERT_TRUE(f.window->screenToPlane(100.0, 74.0, plane, &world));
-    EXPECT_NEAR(world.x, 0.0, 1e-9);
-    EXPECT_NEAR(world.y, 0.0, 1e-9);
-    EXPECT_NEAR(world.z, -20.0, 1e-9);
+    EXPECT_VECTOR_NEAR(world, qv_Vector(0.0, 0.0, -20.0), 1e-9);
 
     f.window->bindScene(nullptr);
     EXPECT_EQ(f.window->getEngine().getScene(), nullptr);

@@ -1,15 +1,20 @@
 #include "qvtoolkit/math/matrix.h"
 
-#include "tests/support/captured_stdout.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
 const double kPi = 3.141592653589793;
+constexpr double kTol = 1e-15;  // vector results
 
 qv_Matrix fromRows(const double (&rows)[4][4])
 {
@@ -31,13 +36,6 @@ void expectSameBits(const qv_RigidMatrix& a, const qv_RigidMatrix& b)
         for (int j = 0; j < 4; ++j) EXPECT_EQ(a.m[i][j], b.m[i][j]) << i << "," << j;
 }
 
-void expectVector(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_NEAR(v.x, x, 1e-15);
-    EXPECT_NEAR(v.y, y, 1e-15);
-    EXPECT_NEAR(v.z, z, 1e-15);
-}
-
 // A rotation about a slanted axis followed by a translation.
 qv_Matrix rigidMotion()
 {
@@ -57,7 +55,7 @@ TEST(Matrix, SetChecksTheIndices)
     const Case cases[] = {{3, 3, true}, {0, 2, true}, {4, 0, false}, {0, 4, false}, {static_cast<unsigned>(-1), 1, false}};
     for (const Case& c : cases) {
         qv_RigidMatrix m;
-        const std::string text = capturedOutput([&] { m.set(c.row, c.column, 2.0); });
+        const std::string text = capturedStdout([&] { m.set(c.row, c.column, 2.0); });
         qv_RigidMatrix expected;
         if (c.accepted) {
             expected.m[c.row][c.column] = 2.0;
@@ -92,7 +90,7 @@ TEST(Matrix, ElementaryRotationsAreRightHanded)
         r.setRotation(kPi / 2, c.axis);
         qv_Vector v = c.from;
         v *= r;
-        expectVector(v, c.to.x, c.to.y, c.to.z);
+        EXPECT_VECTOR_NEAR(v, c.to, kTol);
     }
     qv_RigidMatrix r;
     r.setRotation(0.3, 7);
@@ -113,26 +111,26 @@ TEST(Matrix, VectorsAreColumnsAndTheRightFactorActsFirst)
     // (t·r·s)·v scales, then rotates, then translates.
     qv_Vector v(1, 1, 1);
     v *= t * r * s;
-    expectVector(v, 10 - 3, 20 + 2, 30 + 4);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(10 - 3, 20 + 2, 30 + 4), kTol);
 
     // A direction ignores the translation column; a point and a plain vector do not.
     const qv_HVector direction = t * qv_HVector(1, 2, 3, 0);
-    expectVector(direction, 1, 2, 3);
+    EXPECT_VECTOR_NEAR(direction, qv_Vector(1, 2, 3), kTol);
     EXPECT_EQ(direction.w, 0.0);
     const qv_HVector point = t * qv_HVector(1, 2, 3, 1);
-    expectVector(point, 11, 22, 33);
+    EXPECT_VECTOR_NEAR(point, qv_Vector(11, 22, 33), kTol);
     qv_HVector h(1, 2, 3, 0);
     h *= t;
-    expectVector(h, 1, 2, 3);
+    EXPECT_VECTOR_NEAR(h, qv_Vector(1, 2, 3), kTol);
     qv_Vector plain(1, 2, 3);
     plain *= t;
-    expectVector(plain, 11, 22, 33);
+    EXPECT_VECTOR_NEAR(plain, qv_Vector(11, 22, 33), kTol);
 
     // The result is not divided by w.
     qv_Matrix p;
     p.m[3][3] = 2.0;
     const qv_HVector scaled = p * qv_HVector(1, 2, 3, 1);
-    expectVector(scaled, 1, 2, 3);
+    EXPECT_VECTOR_NEAR(scaled, qv_Vector(1, 2, 3), kTol);
     EXPECT_EQ(scaled.w, 2.0);
 
     // a *= b multiplies b on the right.
@@ -302,11 +300,38 @@ TEST(Matrix, EulerRotationTurnsHeadingPitchAndBank)
         m.setEulerRotation(c.h, c.p, c.b);
         qv_Vector v = c.from;
         v *= m;
-        expectVector(v, c.to.x, c.to.y, c.to.z);
+        EXPECT_VECTOR_NEAR(v, c.to, kTol);
         qv_Matrix fromAngle;
         fromAngle.setEulerRotation(qv_Angle(c.h, c.p, c.b));
         expectSameBits(fromAngle, m);
     }
+}
+
+// The Euler builder writes its elements directly. They must be those of the product of the
+// three elementary rotations bit for bit, the sign of a zero included: a -0 where the product
+// has +0 can turn a later atan2 by a whole turn.
+TEST(Matrix, EulerRotationHasTheBitsOfTheProductOfItsRotations)
+{
+    std::vector<double> angles = {0.0, -0.0, kPi / 2, -kPi / 2, kPi, -kPi, 2 * kPi, 1e-300, 3e5, -7.25};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> turn(-4.0, 4.0);
+    for (int i = 0; i < 30; ++i) angles.push_back(turn(rng));
+    for (double h : angles)
+        for (double p : angles)
+            for (double b : {0.0, -0.0, kPi / 2, -kPi, turn(rng), turn(rng)}) {
+                qv_RigidMatrix ry, rx, rz;
+                ry.setRotation(-h, QV_Y_AXIS);
+                rx.setRotation(p, QV_X_AXIS);
+                rz.setRotation(-b, QV_Z_AXIS);
+                const qv_RigidMatrix product = (ry * rx) * rz;
+                qv_Matrix m;
+                m.setEulerRotation(h, p, b);
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(std::memcmp(&m.m[r][c], &product.m[r][c], sizeof(double)), 0)
+                            << "h " << h << " p " << p << " b " << b << " at " << r << "," << c << ": "
+                            << m.m[r][c] << " against " << product.m[r][c];
+            }
 }
 
 TEST(MatrixPrint, SendsAHeadAndFourRowsToTheMessageChannel)
@@ -317,8 +342,8 @@ TEST(MatrixPrint, SendsAHeadAndFourRowsToTheMessageChannel)
         "\t|   0.000000   1.000000   0.000000  -3.000000 |\n"
         "\t|   0.000000   0.000000   1.000000 1234.567892 |\n"
         "\t|   0.000000   0.000000   0.000000   1.000000 |\n";
-    EXPECT_EQ(capturedOutput([&] { a.Print(); }), "Matrix = \n" + rows);
-    EXPECT_EQ(capturedOutput([&] { a.Print("world"); }), "Matrix[world] = \n" + rows);
+    EXPECT_EQ(capturedStdout([&] { a.Print(); }), "Matrix = \n" + rows);
+    EXPECT_EQ(capturedStdout([&] { a.Print("world"); }), "Matrix[world] = \n" + rows);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qvtoolkit/math/vector.h"
 
-#include "tests/support/captured_stdout.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,7 @@
 
 namespace {
 
-void expectComponents(const qv_Vector& v, double x, double y, double z)
-{
-    EXPECT_NEAR(v.x, x, 1e-14);
-    EXPECT_NEAR(v.y, y, 1e-14);
-    EXPECT_NEAR(v.z, z, 1e-14);
-}
+constexpr double kTol = 1e-14;
 
 TEST(Vector, NormalizeStopsBelowTheZeroTolerance)
 {
@@ -33,7 +29,7 @@ TEST(Vector, NormalizeStopsBelowTheZeroTolerance)
     for (const Case& c : cases) {
         qv_Vector v = c.v;
         EXPECT_EQ(v.normalize(), c.normalized) << v.x;
-        expectComponents(v, c.result.x, c.result.y, c.result.z);
+        EXPECT_VECTOR_NEAR(v, c.result, kTol);
         EXPECT_EQ(c.v.isZero(), !c.normalized);
     }
 }
@@ -93,37 +89,37 @@ TEST(Vector, ProjectionIgnoresNearZeroTargets)
     };
     for (const Case& c : cases) {
         const qv_Vector p = c.v.projectOn(c.onto);
-        expectComponents(p, c.projection.x, c.projection.y, c.projection.z);
+        EXPECT_VECTOR_NEAR(p, c.projection, kTol);
         const qv_Vector q = c.v.perpendicularTo(c.onto);
-        expectComponents(q, c.v.x - c.projection.x, c.v.y - c.projection.y, c.v.z - c.projection.z);
+        EXPECT_VECTOR_NEAR(q, c.v - c.projection, kTol);
     }
 }
 
 TEST(Vector, Arithmetic)
 {
     const qv_Vector a(1, 2, 3), b(-4, 5, 0.5);
-    expectComponents(a + b, -3, 7, 3.5);
-    expectComponents(a - b, 5, -3, 2.5);
-    expectComponents(a * 2.0, 2, 4, 6);
-    expectComponents(2.0 * a, 2, 4, 6);
-    expectComponents(a / 4.0, 0.25, 0.5, 0.75);
+    EXPECT_VECTOR_NEAR(a + b, qv_Vector(-3, 7, 3.5), kTol);
+    EXPECT_VECTOR_NEAR(a - b, qv_Vector(5, -3, 2.5), kTol);
+    EXPECT_VECTOR_NEAR(a * 2.0, qv_Vector(2, 4, 6), kTol);
+    EXPECT_VECTOR_NEAR(2.0 * a, qv_Vector(2, 4, 6), kTol);
+    EXPECT_VECTOR_NEAR(a / 4.0, qv_Vector(0.25, 0.5, 0.75), kTol);
     EXPECT_DOUBLE_EQ(a * b, -4 + 10 + 1.5);
-    expectComponents(qv_Vector(1, 0, 0) ^ qv_Vector(0, 1, 0), 0, 0, 1);  // right-handed
-    expectComponents(a ^ b, 2 * 0.5 - 3 * 5, 3 * -4 - 1 * 0.5, 1 * 5 - 2 * -4);
+    EXPECT_VECTOR_NEAR(qv_Vector(1, 0, 0) ^ qv_Vector(0, 1, 0), qv_Vector(0, 0, 1), kTol);  // right-handed
+    EXPECT_VECTOR_NEAR(a ^ b, qv_Vector(2 * 0.5 - 3 * 5, 3 * -4 - 1 * 0.5, 1 * 5 - 2 * -4), kTol);
     EXPECT_DOUBLE_EQ(qv_Vector(2, 3, 6).length(), 7.0);
     EXPECT_DOUBLE_EQ(a.lengthSquared(), 14.0);
 
     // Two negations in one expression are independent values.
-    expectComponents(-a - -b, -5, 3, -2.5);
+    EXPECT_VECTOR_NEAR(-a - -b, qv_Vector(-5, 3, -2.5), kTol);
 
     qv_Vector v = a;
     EXPECT_EQ(&(v += b), &v);
-    expectComponents(v, -3, 7, 3.5);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(-3, 7, 3.5), kTol);
     EXPECT_EQ(&(v -= b), &v);
     EXPECT_EQ(&(v *= 3.0), &v);
-    expectComponents(v, 3, 6, 9);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(3, 6, 9), kTol);
     EXPECT_EQ(&(v /= 3.0), &v);
-    expectComponents(v, 1, 2, 3);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(1, 2, 3), kTol);
 
     // Division by zero is not guarded.
     const qv_Vector d = qv_Vector(1, -1, 0) / 0.0;
@@ -132,22 +128,22 @@ TEST(Vector, Arithmetic)
     EXPECT_TRUE(std::isnan(d.z));
 
     v.set(7, 8, 9);
-    expectComponents(v, 7, 8, 9);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(7, 8, 9), kTol);
     v.init();
-    expectComponents(v, 0, 0, 0);
-    expectComponents(qv_Vector(), 0, 0, 0);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(0, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(qv_Vector(), qv_Vector(0, 0, 0), kTol);
 }
 
 TEST(HVector, WBecomesOneWhereverXYZAreSetAlone)
 {
     qv_HVector h;
     EXPECT_EQ(h.w, 1.0);
-    expectComponents(h, 0, 0, 0);
+    EXPECT_VECTOR_NEAR(h, qv_Vector(0, 0, 0), kTol);
 
     h.set(1, 2, 3, 0);
     EXPECT_EQ(h.w, 0.0);
     h = qv_Vector(4, 5, 6);
-    expectComponents(h, 4, 5, 6);
+    EXPECT_VECTOR_NEAR(h, qv_Vector(4, 5, 6), kTol);
     EXPECT_EQ(h.w, 1.0);
 
     h.makeDirection();
@@ -162,7 +158,7 @@ TEST(HVector, WBecomesOneWhereverXYZAreSetAlone)
     EXPECT_EQ(h.w, 1.0);
     h.setW(0.0);
     base.init();
-    expectComponents(h, 0, 0, 0);
+    EXPECT_VECTOR_NEAR(h, qv_Vector(0, 0, 0), kTol);
     EXPECT_EQ(h.w, 1.0);
 
     h.set(qv_Vector(1, 2, 3), 0.5);
@@ -174,7 +170,7 @@ TEST(HVector, WBecomesOneWhereverXYZAreSetAlone)
     qv_HVector assigned;
     assigned = copy;  // a full copy keeps w
     EXPECT_EQ(assigned.w, 2.0);
-    expectComponents(assigned.toVector(), 2, 4, 6);  // no division by w
+    EXPECT_VECTOR_NEAR(assigned.toVector(), qv_Vector(2, 4, 6), kTol);  // no division by w
 
     EXPECT_DOUBLE_EQ(qv_HVector(1, 2, 3, 4) * qv_HVector(5, 6, 7, 8), 5 + 12 + 21 + 32);
 }
@@ -209,7 +205,7 @@ TEST(FloatVector, ConvertsToAndFromDoubles)
     qv_FloatVector g;
     g = qv_Vector(1, 2, 3);
     const qv_Vector back(g);
-    expectComponents(back, 1, 2, 3);
+    EXPECT_VECTOR_NEAR(back, qv_Vector(1, 2, 3), kTol);
     qv_Vector assigned;
     assigned = qv_FloatVector(0.1f, 0, 0);
     EXPECT_EQ(assigned.x, static_cast<double>(0.1f));
@@ -253,7 +249,7 @@ TEST(CalcCosine, ZeroVectorsReportAndGiveZero)
     };
     for (const Case& c : cases) {
         double cosine = -2.0;
-        EXPECT_EQ(capturedOutput([&] { cosine = qv_CalcCosine(c.a, c.b); }), c.output);
+        EXPECT_EQ(capturedStdout([&] { cosine = qv_CalcCosine(c.a, c.b); }), c.output);
         EXPECT_NEAR(cosine, c.cosine, 1e-15);
     }
 }
@@ -262,13 +258,13 @@ TEST(VectorPrint, SendsTheTextsToTheMessageChannel)
 {
     const qv_Vector v(1.5, -2, 1e-7);
     const qv_HVector h(0.25, 100000, 1234567, 0);
-    EXPECT_EQ(capturedOutput([&] { v.Print(); }), "Vector = (1.5, -2, 1e-07)\n");
-    EXPECT_EQ(capturedOutput([&] { v.Print("pos"); }), "Vector[pos] = (1.5, -2, 1e-07)\n");
-    EXPECT_EQ(capturedOutput([&] { h.Print(); }), "HVector = (0.25, 100000, 1.23457e+06, 0)\n");
-    EXPECT_EQ(capturedOutput([&] { h.Print("dir"); }), "HVector(dir) = (0.25, 100000, 1.23457e+06, 0)\n");
+    EXPECT_EQ(capturedStdout([&] { v.Print(); }), "Vector = (1.5, -2, 1e-07)\n");
+    EXPECT_EQ(capturedStdout([&] { v.Print("pos"); }), "Vector[pos] = (1.5, -2, 1e-07)\n");
+    EXPECT_EQ(capturedStdout([&] { h.Print(); }), "HVector = (0.25, 100000, 1.23457e+06, 0)\n");
+    EXPECT_EQ(capturedStdout([&] { h.Print("dir"); }), "HVector(dir) = (0.25, 100000, 1.23457e+06, 0)\n");
     // Through the base class the override prints w too.
     const qv_Vector& base = h;
-    EXPECT_EQ(capturedOutput([&] { base.Print(); }), "HVector = (0.25, 100000, 1.23457e+06, 0)\n");
+    EXPECT_EQ(capturedStdout([&] { base.Print(); }), "HVector = (0.25, 100000, 1.23457e+06, 0)\n");
 }
 
 }  // namespace

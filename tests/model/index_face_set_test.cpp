@@ -1,5 +1,8 @@
 #include "qvtoolkit/shape/index_face_set.h"
 
+#include "tests/support/compare.h"
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,16 +12,12 @@
 
 namespace {
 
+constexpr double kTol = 1e-6;  // positions and normals are stored as floats
+
 using Polygons = qv_ParserData::PolygonList;
 
 bool sameFloats(const qv_FloatVector& a, const qv_FloatVector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-void expectNear(const qv_Vector& actual, const qv_Vector& expected, double eps = 1e-6) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
 // A bumpy (w x h)-cell grid in the x-y plane, as triangles (two per cell) or quadrilaterals.
@@ -101,16 +100,16 @@ TEST(IndexFaceSet, ListBuildStoresZeroBasedMeshWithNormals) {
     EXPECT_EQ(mesh.getFaceVertex(0, 3), 3);
     EXPECT_EQ(mesh.getFaceVertex(0, 4), -1);
     EXPECT_EQ(mesh.getFaceVertex(1, 0), -1);
-    expectNear(mesh.getVertexPosition(2), qv_Vector(1, 1, 0));
-    expectNear(mesh.getVertexPosition(4), qv_Vector(0, 0, 0));
-    expectNear(mesh.getVertexPosition(-1), qv_Vector(0, 0, 0));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(1, 1, 0), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(4), qv_Vector(0, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(-1), qv_Vector(0, 0, 0), kTol);
     ASSERT_EQ(mesh.getFaceNormalArray().size(), 1u);
     ASSERT_EQ(mesh.getVertexNormalArray().size(), 4u);
-    expectNear(mesh.getFaceNormal(0), qv_Vector(0, 0, 1));
-    expectNear(mesh.getFaceNormal(1, 1), qv_Vector(0, 0, 1));
-    expectNear(mesh.getFaceNormal(1), qv_Vector(0, 0, 0));
-    expectNear(mesh.getVertexNormal(3), qv_Vector(0, 0, 1));
-    expectNear(mesh.getVertexNormal(4, 1), qv_Vector(0, 0, 1));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(0, 0, 1), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(1, 1), qv_Vector(0, 0, 1), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(1), qv_Vector(0, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(3), qv_Vector(0, 0, 1), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(4, 1), qv_Vector(0, 0, 1), kTol);
     EXPECT_FALSE(mesh.isModified());
     EXPECT_EQ(mesh.getFaceMaterial(0), -1);
     EXPECT_EQ(mesh.getFaceMaterial(1), -1);
@@ -208,7 +207,7 @@ TEST(IndexFaceSet, ArrayBuildSubtractsOrderAndLeavesNormalsForLater) {
     EXPECT_TRUE(mesh.getVertexNormalArray().empty());
     EXPECT_EQ(mesh.getEdgeList().size(), 10u);
     mesh.updateVertexNormals();
-    expectNear(mesh.getVertexNormal(0), qv_Vector(0, 0, 1));
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(0), qv_Vector(0, 0, 1), kTol);
 }
 
 TEST(IndexFaceSet, ArrayBuildRejectsBadInput) {
@@ -255,13 +254,13 @@ TEST(IndexFaceSet, MoveVertexChecksTheIdAndListsEachVertexOnce) {
     EXPECT_FALSE(mesh.isModified());
 
     EXPECT_TRUE(mesh.moveVertex(1, qv_Vector(5, 6, 7), 1));
-    expectNear(mesh.getVertexPosition(0), qv_Vector(5, 6, 7));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(5, 6, 7), kTol);
     EXPECT_TRUE(mesh.isModified());
     EXPECT_TRUE(mesh.moveVertex(2, 1.5, 0.5, 0.0));
     const double xyz[3] = {4, 5, 6};
     EXPECT_TRUE(mesh.moveVertex(0, xyz));
     EXPECT_FALSE(mesh.moveVertex(0, static_cast<const double*>(nullptr)));
-    expectNear(mesh.getVertexPosition(0), qv_Vector(4, 5, 6));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(4, 5, 6), kTol);
     EXPECT_EQ(mesh.getMovedVertexList(), (std::vector<std::int32_t>{0, 2}));
 
     mesh.updateFaceNormals();
@@ -274,16 +273,16 @@ TEST(IndexFaceSet, SettingNormalsUsesTheOrderAndChangesNoFlags) {
     const Polygons tri = {{1, 2, 3}};
     ASSERT_TRUE(mesh.buildMesh(kSquare, tri, nullptr, 0));
     EXPECT_TRUE(mesh.setFaceNormal(1, qv_Vector(1, 0, 0), 1));
-    expectNear(mesh.getFaceNormal(0), qv_Vector(1, 0, 0));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(1, 0, 0), kTol);
     EXPECT_FALSE(mesh.setFaceNormal(1, qv_Vector(1, 0, 0)));
     EXPECT_TRUE(mesh.setVertexNormal(3, qv_Vector(0, 1, 0)));
     EXPECT_FALSE(mesh.setVertexNormal(4, qv_Vector(0, 1, 0)));
     EXPECT_FALSE(mesh.setVertexNormal(0, qv_Vector(0, 1, 0), 1));
-    expectNear(mesh.getVertexNormal(3), qv_Vector(0, 1, 0));
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(3), qv_Vector(0, 1, 0), kTol);
     EXPECT_FALSE(mesh.isModified());
     // Nothing moved, so an update keeps what was set.
     mesh.updateVertexNormals();
-    expectNear(mesh.getFaceNormal(0), qv_Vector(1, 0, 0));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(1, 0, 0), kTol);
 
     qv_IndexFaceSet lazy;
     const qv_Vector points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -298,11 +297,11 @@ TEST(IndexFaceSet, DegenerateTriangleHasZeroNormalAndDoesNotBendItsVertices) {
     const Polygons tris = {{1, 2, 3}, {1, 4, 2}};
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(mesh.buildMesh(points, tris, nullptr, 0));
-    expectNear(mesh.getFaceNormal(1), qv_Vector(0, 0, 0), 0.0);
-    expectNear(mesh.getVertexNormal(0), qv_Vector(0, 0, 1));
-    expectNear(mesh.getVertexNormal(1), qv_Vector(0, 0, 1));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(1), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(0), qv_Vector(0, 0, 1), kTol);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(1), qv_Vector(0, 0, 1), kTol);
     // Vertex 3 only touches the sliver.
-    expectNear(mesh.getVertexNormal(3), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(3), qv_Vector(0, 0, 0), 0.0);
 }
 
 TEST(IndexFaceSet, FoldedQuadrilateralSumsItsAlignedCornerNormals) {
@@ -314,14 +313,14 @@ TEST(IndexFaceSet, FoldedQuadrilateralSumsItsAlignedCornerNormals) {
     // Corner normals: (0,-1,1), (-1,0,1), (0,-1,1), (-1,0,1), all on the same side;
     // their sum (-2,-2,4) normalised.
     const double s = 1.0 / std::sqrt(24.0);
-    expectNear(mesh.getFaceNormal(0), qv_Vector(-2 * s, -2 * s, 4 * s));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(-2 * s, -2 * s, 4 * s), kTol);
 
     // Twisted: corner normals (-2,0,-4), (0,0,-4), (1,2,2), (-1,2,2) sum to s = (-2,4,-4);
     // the third points against s and is flipped, giving (-4,0,-8), not the direction of s.
     const std::vector<qv_Vector> twisted = {{0, 0, 0}, {2, 2, -1}, {2, 0, -1}, {0, 1, -1}};
     ASSERT_TRUE(mesh.buildMesh(twisted, quad, nullptr, 0));
     const double r = 1.0 / std::sqrt(5.0);
-    expectNear(mesh.getFaceNormal(0), qv_Vector(-r, 0, -2 * r));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(-r, 0, -2 * r), kTol);
 }
 
 TEST(IndexFaceSet, EdgeListKeepsFirstMetOrderWithinEachLowerVertex) {
@@ -368,7 +367,7 @@ TEST(IndexFaceSet, VertexToFaceTableListsEveryOccurrence) {
     EXPECT_EQ(table[2], (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(table[3], (std::vector<std::int32_t>{1}));
     EXPECT_TRUE(table[4].empty());
-    expectNear(mesh.getVertexNormal(4), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getVertexNormal(4), qv_Vector(0, 0, 0), 0.0);
 }
 
 // The incremental update must agree exactly with a full computation on the moved mesh,
@@ -423,14 +422,14 @@ TEST(IndexFaceSet, UpdateRecomputesOnlyTheFacesAroundMovedVertices) {
     ASSERT_TRUE(mesh.setFaceNormal(far, qv_Vector(7, 7, 7)));
     mesh.moveVertex(0, qv_Vector(0, 0, 3));
     mesh.updateFaceNormals();
-    expectNear(mesh.getFaceNormal(far), qv_Vector(7, 7, 7));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(far), qv_Vector(7, 7, 7), kTol);
     // The faces at the moved vertex are as a mesh built with it there has them.
     Grid moved = grid;
     moved.points[0] = qv_Vector(0, 0, 3);
     qv_IndexFaceSet fresh;
     ASSERT_TRUE(fresh.buildMesh(moved.points, moved.polygons, nullptr, 0));
     fresh.updateFaceNormals();
-    for (int f : {0, 1}) expectNear(mesh.getFaceNormal(f), fresh.getFaceNormal(f));
+    for (int f : {0, 1}) EXPECT_VECTOR_NEAR(mesh.getFaceNormal(f), fresh.getFaceNormal(f), kTol);
 }
 
 TEST(IndexFaceSet, UpdateNormalsComputesFaceNormalsFirst) {
@@ -445,44 +444,45 @@ TEST(IndexFaceSet, UpdateNormalsComputesFaceNormalsFirst) {
     EXPECT_EQ(mesh.getVertexNormalArray().size(), 3u);
 }
 
-TEST(IndexFaceSet, AnimationWithoutSkeletonMovesEveryVertexToTheOrigin) {
+TEST(IndexFaceSet, AnimationWithoutSkeletonKeepsEveryVertexWhereItIs) {
     const Polygons tris = {{1, 2, 3}, {1, 3, 4}};
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(mesh.buildMesh(kSquare, tris, nullptr, 0));
     mesh.applyAnimationTime(-1.0);
     ASSERT_EQ(mesh.getRestPositionArray().size(), 4u);
-    expectNear(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 0));
+    EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 0), kTol);
+    // No bone moves any vertex: each is mapped to its rest position and counts as moved.
     for (int i = 0; i < 4; ++i) {
-        expectNear(mesh.getVertexPosition(i), qv_Vector(0, 0, 0), 0.0);
+        EXPECT_VECTOR_NEAR(mesh.getVertexPosition(i), qv_Vector(mesh.getRestPositionArray()[i]), 0.0);
     }
     EXPECT_EQ(mesh.getMovedVertexList(), (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_TRUE(mesh.isModified());
     mesh.updateVertexNormals();
-    expectNear(mesh.getFaceNormal(0), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(0, 0, 1), kTol);
 
     // A rebuild with the same vertex count takes its own vertices as rest positions.
     const std::vector<qv_Vector> other = {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
     ASSERT_TRUE(mesh.buildMesh(other, tris, nullptr, 0));
+    ASSERT_TRUE(mesh.moveVertex(2, 5.0, 5.0, 5.0));
     mesh.applyAnimationTime(0.0);
-    expectNear(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2));
+    EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(5, 5, 5), kTol);
 
-    // No motion to take: the animation stays as it was.
-    mesh.setBVHMotion(nullptr);
+    // Rest positions stay once taken: a moved vertex goes back to its rest position.
+    ASSERT_TRUE(mesh.moveVertex(2, 7.0, 7.0, 7.0));
+    mesh.setBVHMotion(nullptr);  // no motion to take: the animation stays as it was
     mesh.applyAnimationTime(0.0);
-    expectNear(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2));
-    expectNear(mesh.getVertexPosition(2), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(5, 5, 5), 0.0);
 }
 
 TEST(IndexFaceSet, FormatsWithoutReaderFailAndLeaveTheMesh) {
+    const ScratchDir scratch;
     qv_IndexFaceSet mesh;
     const Polygons tri = {{1, 2, 3}};
     ASSERT_TRUE(mesh.buildMesh(kSquare, tri, nullptr, 0));
-    EXPECT_FALSE(mesh.loadSMF("a.smf"));
-    EXPECT_FALSE(mesh.loadSTL("a.stl", 0, 1.0));
-    EXPECT_FALSE(mesh.saveDXF("a.dxf", 0));
-    EXPECT_FALSE(mesh.saveMetasequoia("a.mqo"));
-    EXPECT_FALSE(mesh.loadDirectX("a.x", "", 1));
-    EXPECT_TRUE(mesh.loadReserved("a.any", 0, 0));
+    EXPECT_FALSE(mesh.loadSMF(scratch.file("a.smf")));
+    EXPECT_FALSE(mesh.loadSTL(scratch.file("a.stl"), 0, 1.0));
+    EXPECT_FALSE(mesh.loadDirectX(scratch.file("a.x"), "", 1));
+    EXPECT_TRUE(mesh.loadReserved(scratch.file("a.any"), 0, 0));
     EXPECT_EQ(mesh.getFaceCount(), 1);
     EXPECT_EQ(mesh.getVertexCount(), 4);
 }

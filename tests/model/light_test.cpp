@@ -1,6 +1,7 @@
 #include "qvtoolkit/scene/light.h"
 
 #include "qvtoolkit/scene/model.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-void expectHVector(const qv_HVector& v, double x, double y, double z, double w)
-{
-    EXPECT_NEAR(v.x, x, 1e-12);
-    EXPECT_NEAR(v.y, y, 1e-12);
-    EXPECT_NEAR(v.z, z, 1e-12);
-    EXPECT_EQ(v.w, w);
-}
+// Positions: x, y and z within the tolerance, w (point or direction) exactly.
+constexpr double kTol = 1e-12;
 
 }  // namespace
 
@@ -87,11 +82,13 @@ TEST(Light, PositionAndCutOffForOpenGL)
     qv_Model sunModel(&sun);
     qv_HVector position;
     ASSERT_TRUE(sun.getGLPosition(sunModel, position));
-    expectHVector(position, 0, 0, 1, 0);
+    EXPECT_VECTOR_NEAR(position, qv_Vector(0, 0, 1), kTol);
+    EXPECT_EQ(position.w, 0.0);
     ASSERT_TRUE(sunModel.glVec(1, -1, 0));
     ASSERT_TRUE(sun.getGLPosition(sunModel, position));
     const double h = 1 / std::sqrt(2.0);
-    expectHVector(position, -h, h, 0, 0);
+    EXPECT_VECTOR_NEAR(position, qv_Vector(-h, h, 0), kTol);
+    EXPECT_EQ(position.w, 0.0);
     double degrees = -1;
     EXPECT_FALSE(sun.getGLCutOff(degrees));
 
@@ -105,7 +102,8 @@ TEST(Light, PositionAndCutOffForOpenGL)
         lampModel.glSetPosition(1, 2, 3);
         ASSERT_TRUE(lampModel.setParent(&parent, false));
         ASSERT_TRUE(lamp.getGLPosition(lampModel, position));
-        expectHVector(position, 11, 2, 3, 1);
+        EXPECT_VECTOR_NEAR(position, qv_Vector(11, 2, 3), kTol);
+        EXPECT_EQ(position.w, 1.0);
     }
 
     qv_Light point(QV_LIGHT_POINT);
@@ -119,7 +117,8 @@ TEST(Light, PositionAndCutOffForOpenGL)
     qv_Light odd(5);
     position = qv_HVector(7, 7, 7, 7);
     EXPECT_FALSE(odd.getGLPosition(sunModel, position));
-    expectHVector(position, 7, 7, 7, 7);
+    EXPECT_VECTOR_NEAR(position, qv_Vector(7, 7, 7), kTol);
+    EXPECT_EQ(position.w, 7.0);
 }
 
 TEST(Light, CopyHasItsOwnPalette)

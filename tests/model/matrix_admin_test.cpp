@@ -2,10 +2,12 @@
 
 #include "qvtoolkit/math/quaternion.h"
 #include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,22 +17,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kEps = 1e-9;
-
-#define EXPECT_VEC_NEAR(actual, ex, ey, ez)          \
-    do {                                             \
-        const qv_Vector v_ = (actual);               \
-        EXPECT_NEAR(v_.x, (ex), kEps) << #actual;    \
-        EXPECT_NEAR(v_.y, (ey), kEps) << #actual;    \
-        EXPECT_NEAR(v_.z, (ez), kEps) << #actual;    \
-    } while (0)
-
-#define EXPECT_ANGLE_NEAR(actual, eh, ep, eb)        \
-    do {                                             \
-        const qv_Angle a_ = (actual);                \
-        EXPECT_NEAR(a_.h, (eh), kEps) << #actual;    \
-        EXPECT_NEAR(a_.p, (ep), kEps) << #actual;    \
-        EXPECT_NEAR(a_.b, (eb), kEps) << #actual;    \
-    } while (0)
 
 std::string report(const std::string& function, int code, const std::string& message)
 {
@@ -99,8 +85,8 @@ TEST(MatrixAdmin, NewObjectIsIdentityFacingMinusZ)
     qv_MatrixAdmin m;
     EXPECT_EQ(m.getMatrix(), qv_Matrix());
     EXPECT_EQ(m.getPlacementMatrix(), qv_RigidMatrix());
-    EXPECT_VEC_NEAR(m.getVec(), 0, 0, -1);
-    EXPECT_VEC_NEAR(m.getUpvec(), 0, 1, 0);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(0, 0, -1), kEps);
+    EXPECT_VECTOR_NEAR(m.getUpvec(), qv_Vector(0, 1, 0), kEps);
     EXPECT_FALSE(m.isScaled());
     EXPECT_EQ(m.getScale(), 1.0);
 }
@@ -180,32 +166,32 @@ TEST(MatrixAdmin, FocusTurnsHeadingAndPitchAndKeepsBank)
     qv_MatrixAdmin m;
     m.glSetAngle(0, 0, 0.3);
     ASSERT_TRUE(m.glFocus(1, 0, 0));
-    EXPECT_ANGLE_NEAR(m.getAngle(), kPi / 2, 0, 0.3);
-    EXPECT_VEC_NEAR(m.getVec(), 1, 0, 0);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(kPi / 2, 0, 0.3), kEps);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(1, 0, 0), kEps);
 
     // From elsewhere: towards a point straight above.
     m.glSetPosition(5, 5, 5);
     ASSERT_TRUE(m.glFocus(5, 5 + std::sqrt(3.0), 4));
-    EXPECT_ANGLE_NEAR(m.getAngle(), 0, kPi / 3, 0.3);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, kPi / 3, 0.3), kEps);
 
     // A local direction: straight to the object's right.
     qv_MatrixAdmin n;
     n.glSetAngle(kPi / 2, 0, 0);
     ASSERT_TRUE(n.loFocus(1, 0, 0));
-    EXPECT_VEC_NEAR(n.getVec(), 0, 0, 1);
+    EXPECT_VECTOR_NEAR(n.getVec(), qv_Vector(0, 0, 1), kEps);
 }
 
 TEST(MatrixAdmin, UpVectorSetsTheBank)
 {
     qv_MatrixAdmin m;
     ASSERT_TRUE(m.glUpvec(1, 1, 0));
-    EXPECT_ANGLE_NEAR(m.getAngle(), 0, 0, kPi / 4);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, kPi / 4), kEps);
     // Up need not be perpendicular: only its part across vec counts.
     ASSERT_TRUE(m.glUpvec(1, 0, -5));
-    EXPECT_ANGLE_NEAR(m.getAngle(), 0, 0, kPi / 2);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, kPi / 2), kEps);
     // Local up "to the left" of an object turned by the bank above.
     ASSERT_TRUE(m.loUpvec(-1, 0, 0));
-    EXPECT_ANGLE_NEAR(m.getAngle(), 0, 0, 0);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, 0), kEps);
 }
 
 TEST(MatrixAdmin, ScaleAppliesToTheMatrixOnly)
@@ -261,20 +247,20 @@ TEST(MatrixAdmin, RotationsAboutAnAxisMoveThePosition)
     qv_MatrixAdmin m;
     m.glSetPosition(2, 0, 0);
     ASSERT_TRUE(m.glRotate(qv_Vector(1, 0, 0), QV_Y_AXIS, kPi / 2));
-    EXPECT_VEC_NEAR(m.getPosition(), 1, 0, -1);
-    EXPECT_VEC_NEAR(m.getVec(), 0, 0, -1);
-    EXPECT_ANGLE_NEAR(m.getAngle(), 0, 0, 0);
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(1, 0, -1), kEps);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(0, 0, -1), kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, 0), kEps);
 
     qv_MatrixAdmin t;
     t.glSetPosition(2, 0, 0);
     ASSERT_TRUE(t.glRotateWithVec(1, 0, 0, QV_Y_AXIS, kPi / 2));
-    EXPECT_VEC_NEAR(t.getPosition(), 1, 0, -1);
-    EXPECT_VEC_NEAR(t.getVec(), -1, 0, 0);
-    EXPECT_VEC_NEAR(t.getUpvec(), 0, 1, 0);
+    EXPECT_VECTOR_NEAR(t.getPosition(), qv_Vector(1, 0, -1), kEps);
+    EXPECT_VECTOR_NEAR(t.getVec(), qv_Vector(-1, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(t.getUpvec(), qv_Vector(0, 1, 0), kEps);
 
     // An unknown axis rotates nothing.
     ASSERT_TRUE(t.glRotate(0, 0, 0, 7, 1.0));
-    EXPECT_VEC_NEAR(t.getPosition(), 1, 0, -1);
+    EXPECT_VECTOR_NEAR(t.getPosition(), qv_Vector(1, 0, -1), kEps);
 }
 
 TEST(MatrixAdmin, RotationsAboutALineAreRightHanded)
@@ -290,29 +276,29 @@ TEST(MatrixAdmin, RotationsAboutALineAreRightHanded)
     m.glSetAngle(0.2, 0.1, -0.3);
     const qv_Angle angle = m.getAngle();
     ASSERT_TRUE(m.glRotate(p1, p2, theta));
-    EXPECT_VEC_NEAR(m.getPosition(), expected.x, expected.y, expected.z);
-    EXPECT_ANGLE_NEAR(m.getAngle(), angle.h, angle.p, angle.b);
+    EXPECT_VECTOR_NEAR(m.getPosition(), expected, kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), angle, kEps);
 
     qv_MatrixAdmin seven;
     seven.glSetPosition(start);
     ASSERT_TRUE(seven.glRotate(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, theta));
-    EXPECT_VEC_NEAR(seven.getPosition(), expected.x, expected.y, expected.z);
+    EXPECT_VECTOR_NEAR(seven.getPosition(), expected, kEps);
 
     // Turning with the position also turns both direction vectors.
     qv_MatrixAdmin t;
     t.glSetPosition(start);
     ASSERT_TRUE(t.glRotateWithVec(p1, p2, theta));
-    EXPECT_VEC_NEAR(t.getPosition(), expected.x, expected.y, expected.z);
+    EXPECT_VECTOR_NEAR(t.getPosition(), expected, kEps);
     const qv_Vector vec = rotateAboutLine(qv_Vector(0, 0, -1), qv_Vector(), p2 - p1, theta);
     const qv_Vector up = rotateAboutLine(qv_Vector(0, 1, 0), qv_Vector(), p2 - p1, theta);
-    EXPECT_VEC_NEAR(t.getVec(), vec.x, vec.y, vec.z);
-    EXPECT_VEC_NEAR(t.getUpvec(), up.x, up.y, up.z);
+    EXPECT_VECTOR_NEAR(t.getVec(), vec, kEps);
+    EXPECT_VECTOR_NEAR(t.getUpvec(), up, kEps);
 
     // About the y axis as a line: (2, 0, 0) goes to (0, 0, -2).
     qv_MatrixAdmin y;
     y.glSetPosition(2, 0, 0);
     ASSERT_TRUE(y.glRotate(qv_Vector(0, 0, 0), qv_Vector(0, 5, 0), kPi / 2));
-    EXPECT_VEC_NEAR(y.getPosition(), 0, 0, -2);
+    EXPECT_VECTOR_NEAR(y.getPosition(), qv_Vector(0, 0, -2), kEps);
 }
 
 // Local rotations take their centre in the object's frame: the scaled one for loRotate,
@@ -329,36 +315,36 @@ TEST(MatrixAdmin, LocalRotationsUseTheObjectFrame)
     // Half a turn about the local vertical through a point one unit ahead.
     auto a = make();
     ASSERT_TRUE(a->loRotate(qv_Vector(0, 0, -1), QV_Y_AXIS, kPi));
-    EXPECT_VEC_NEAR(a->getPosition(), 2, 0, 5);
-    EXPECT_VEC_NEAR(a->getVec(), 1, 0, 0);
+    EXPECT_VECTOR_NEAR(a->getPosition(), qv_Vector(2, 0, 5), kEps);
+    EXPECT_VECTOR_NEAR(a->getVec(), qv_Vector(1, 0, 0), kEps);
 
     auto b = make();
     ASSERT_TRUE(b->loRotateWithVec(0, 0, -1, QV_Y_AXIS, kPi));
-    EXPECT_VEC_NEAR(b->getPosition(), 2, 0, 5);
-    EXPECT_VEC_NEAR(b->getVec(), -1, 0, 0);
+    EXPECT_VECTOR_NEAR(b->getPosition(), qv_Vector(2, 0, 5), kEps);
+    EXPECT_VECTOR_NEAR(b->getVec(), qv_Vector(-1, 0, 0), kEps);
 
     auto c = make();
     ASSERT_TRUE(c->loRotate(0, 0, -1, 0, 1, -1, kPi));
-    EXPECT_VEC_NEAR(c->getPosition(), 2, 0, 5);
+    EXPECT_VECTOR_NEAR(c->getPosition(), qv_Vector(2, 0, 5), kEps);
 
     auto d = make();
     ASSERT_TRUE(d->loRotateWithVec(qv_Vector(0, 0, -1), qv_Vector(0, 1, -1), kPi));
-    EXPECT_VEC_NEAR(d->getPosition(), 2, 0, 5);
-    EXPECT_VEC_NEAR(d->getVec(), -1, 0, 0);
+    EXPECT_VECTOR_NEAR(d->getPosition(), qv_Vector(2, 0, 5), kEps);
+    EXPECT_VECTOR_NEAR(d->getVec(), qv_Vector(-1, 0, 0), kEps);
 
     // Scaled by 2: the scaled frame puts the centre two units ahead, the unscaled one, one.
     auto e = make();
     e->setScale(2);
     ASSERT_TRUE(e->loRotate(qv_Vector(0, 0, -1), QV_Y_AXIS, kPi));
-    EXPECT_VEC_NEAR(e->getPosition(), 4, 0, 5);
+    EXPECT_VECTOR_NEAR(e->getPosition(), qv_Vector(4, 0, 5), kEps);
     auto f = make();
     f->setScale(2);
     ASSERT_TRUE(f->loRotateWithVec(qv_Vector(0, 0, -1), QV_Y_AXIS, kPi));
-    EXPECT_VEC_NEAR(f->getPosition(), 2, 0, 5);
+    EXPECT_VECTOR_NEAR(f->getPosition(), qv_Vector(2, 0, 5), kEps);
     auto g = make();
     g->setScale(2);
     ASSERT_TRUE(g->loRotate(0, 0, -1, 0, 1, -1, kPi));
-    EXPECT_VEC_NEAR(g->getPosition(), 4, 0, 5);
+    EXPECT_VECTOR_NEAR(g->getPosition(), qv_Vector(4, 0, 5), kEps);
 }
 
 TEST(MatrixAdmin, LocalShiftAndAngleFollowTheOrientation)
@@ -366,17 +352,17 @@ TEST(MatrixAdmin, LocalShiftAndAngleFollowTheOrientation)
     qv_MatrixAdmin m;
     m.glSetAngle(kPi / 2, 0, 0);
     ASSERT_TRUE(m.loShift(0, 0, -1));
-    EXPECT_VEC_NEAR(m.getPosition(), 1, 0, 0);
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(1, 0, 0), kEps);
     ASSERT_TRUE(m.glShift(qv_Vector(0, 2, 0)));
-    EXPECT_VEC_NEAR(m.getPosition(), 1, 2, 0);
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(1, 2, 0), kEps);
 
     // A further quarter turn in the object's own frame.
     ASSERT_TRUE(m.loSetAngle(kPi / 2, 0, 0));
-    EXPECT_VEC_NEAR(m.getVec(), 0, 0, 1);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(0, 0, 1), kEps);
     EXPECT_NEAR(std::fabs(m.getAngle().h), kPi, kEps);
     // Pitching up in the own frame of an object facing +z.
     ASSERT_TRUE(m.loSetAngle(qv_Angle(0, kPi / 4, 0)));
-    EXPECT_VEC_NEAR(m.getVec(), 0, std::sqrt(0.5), std::sqrt(0.5));
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(0, std::sqrt(0.5), std::sqrt(0.5)), kEps);
 }
 
 // After any sequence of operations the placement is T(position)·E(angle), and the angle
@@ -436,5 +422,47 @@ TEST(MatrixAdmin, PlacementAlwaysMatchesPositionAndAngle)
         ASSERT_NEAR(-e[0][2], vec.x, 1e-7);
         ASSERT_NEAR(-e[1][2], vec.y, 1e-7);
         ASSERT_NEAR(-e[2][2], vec.z, 1e-7);
+    }
+}
+
+// A played joint gets glSetAngle and then glSetPosition every frame: the placement, vec and
+// upvec must have the bits of T(position)·Ry(-h)·Rx(p)·Rz(-b) built from full matrices and of
+// that rotation applied to the facing and up directions (zero signs included: they decide
+// atan2 results of later operations).
+TEST(MatrixAdmin, AngleThenPositionGivesTheBitsOfTheMatrixProducts)
+{
+    auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> turn(-kPi, kPi);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    std::vector<qv_Angle> angles = {{0, 0, 0}, {-0.0, -0.0, -0.0}, {kPi, 0, 0}, {0, kPi / 2, 0},
+                                    {0, -kPi / 2, kPi}, {kPi / 2, kPi, -kPi / 2}};
+    std::vector<qv_Vector> positions = {{0, 0, 0}, {-0.0, -0.0, -0.0}, {-1, 0, 2}};
+    for (int i = 0; i < 50; ++i) {
+        angles.emplace_back(turn(rng), turn(rng) / 2, turn(rng));
+        positions.emplace_back(coord(rng), coord(rng), coord(rng));
+    }
+    qv_MatrixAdmin m;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        const qv_Angle& a = angles[i];
+        const qv_Vector& p = positions[i % positions.size()];
+        m.glSetAngle(a);
+        m.glSetPosition(p);
+        qv_RigidMatrix ry, rx, rz, t;
+        ry.setRotation(-a.h, QV_Y_AXIS);
+        rx.setRotation(a.p, QV_X_AXIS);
+        rz.setRotation(-a.b, QV_Z_AXIS);
+        const qv_RigidMatrix rotation = (ry * rx) * rz;
+        t.setTranslation(p);
+        const qv_RigidMatrix expected = t * rotation;
+        const qv_RigidMatrix placement = m.getPlacementMatrix();
+        SCOPED_TRACE("case " + std::to_string(i));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) ASSERT_TRUE(sameBits(placement.m[r][c], expected.m[r][c])) << r << "," << c;
+        const qv_HVector vec = rotation * qv_HVector(0.0, 0.0, -1.0, 0.0);
+        const qv_HVector up = rotation * qv_HVector(0.0, 1.0, 0.0, 0.0);
+        const qv_Vector gotVec = m.getVec(), gotUp = m.getUpvec();
+        ASSERT_TRUE(sameBits(gotVec.x, vec.x) && sameBits(gotVec.y, vec.y) && sameBits(gotVec.z, vec.z));
+        ASSERT_TRUE(sameBits(gotUp.x, up.x) && sameBits(gotUp.y, up.y) && sameBits(gotUp.z, up.z));
     }
 }

@@ -3,6 +3,7 @@
 #include "qvtoolkit/scene/tree.h"
 #include "qvtoolkit/shape/shape.h"
 #include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,6 @@ constexpr double kEps = 1e-9;
 // Taken before any test runs: the first two models of the process.
 const std::uint32_t kFirstID = qv_Model().getID();
 const std::uint32_t kSecondID = qv_Model().getID();
-
-#define EXPECT_VEC_NEAR(actual, ex, ey, ez)          \
-    do {                                             \
-        const qv_Vector v_ = (actual);               \
-        EXPECT_NEAR(v_.x, (ex), kEps) << #actual;    \
-        EXPECT_NEAR(v_.y, (ey), kEps) << #actual;    \
-        EXPECT_NEAR(v_.z, (ez), kEps) << #actual;    \
-    } while (0)
-
-#define EXPECT_ANGLE_NEAR(actual, expected)                  \
-    do {                                                     \
-        const qv_Angle a_ = (actual), e_ = (expected);       \
-        EXPECT_NEAR(a_.h, e_.h, kEps) << #actual;            \
-        EXPECT_NEAR(a_.p, e_.p, kEps) << #actual;            \
-        EXPECT_NEAR(a_.b, e_.b, kEps) << #actual;            \
-    } while (0)
 
 qv_Material colouredMaterial(double r, double g, double b)
 {
@@ -175,23 +160,23 @@ TEST(Model, AttachingKeepsTheGlobalOrTheLocalPlacement)
     qv_Model keep;
     keep.glSetPosition(1, 0, 0);
     ASSERT_TRUE(keep.setParent(&parent, true));
-    EXPECT_VEC_NEAR(keep.getPosition(), -4, 0, 0);
-    EXPECT_VEC_NEAR(keep.getWorldPosition(), 1, 0, 0);
+    EXPECT_VECTOR_NEAR(keep.getPosition(), qv_Vector(-4, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(keep.getWorldPosition(), qv_Vector(1, 0, 0), kEps);
 
     qv_Model local;
     local.glSetPosition(1, 0, 0);
     ASSERT_TRUE(local.setParent(&parent, false));
-    EXPECT_VEC_NEAR(local.getPosition(), 1, 0, 0);
-    EXPECT_VEC_NEAR(local.getWorldPosition(), 6, 0, 0);
+    EXPECT_VECTOR_NEAR(local.getPosition(), qv_Vector(1, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(local.getWorldPosition(), qv_Vector(6, 0, 0), kEps);
 
     // Detaching: the same two ways back.
     keep.clearParent(false);
     EXPECT_EQ(keep.getParent(), nullptr);
-    EXPECT_VEC_NEAR(keep.getPosition(), -4, 0, 0);
+    EXPECT_VECTOR_NEAR(keep.getPosition(), qv_Vector(-4, 0, 0), kEps);
     local.clearParent(true);
-    EXPECT_VEC_NEAR(local.getPosition(), 6, 0, 0);
+    EXPECT_VECTOR_NEAR(local.getPosition(), qv_Vector(6, 0, 0), kEps);
     local.clearParent(true);  // no parent: nothing happens
-    EXPECT_VEC_NEAR(local.getPosition(), 6, 0, 0);
+    EXPECT_VECTOR_NEAR(local.getPosition(), qv_Vector(6, 0, 0), kEps);
 }
 
 // A turned and scaled parent: keeping the global placement keeps world position and angle
@@ -211,23 +196,23 @@ TEST(Model, KeepingTheGlobalPlacementUnderTurnedScaledParents)
     const qv_Angle angle = m.getAngle();
 
     ASSERT_TRUE(m.setParent(&first, true));
-    EXPECT_VEC_NEAR(m.getWorldPosition(), position.x, position.y, position.z);
-    EXPECT_ANGLE_NEAR(m.getWorldAngle(), angle);
+    EXPECT_VECTOR_NEAR(m.getWorldPosition(), position, kEps);
+    EXPECT_ANGLE_NEAR(m.getWorldAngle(), angle, kEps);
     EXPECT_EQ(m.getScale(), 1.5);
 
     ASSERT_TRUE(first.addChild(&m, true));  // again: detach and re-attach
-    EXPECT_VEC_NEAR(m.getWorldPosition(), position.x, position.y, position.z);
+    EXPECT_VECTOR_NEAR(m.getWorldPosition(), position, kEps);
 
     ASSERT_TRUE(m.setParent(&second, true));
     EXPECT_EQ(m.getParent(), &second);
     EXPECT_TRUE(childrenOf(first).empty());
-    EXPECT_VEC_NEAR(m.getWorldPosition(), position.x, position.y, position.z);
-    EXPECT_ANGLE_NEAR(m.getWorldAngle(), angle);
+    EXPECT_VECTOR_NEAR(m.getWorldPosition(), position, kEps);
+    EXPECT_ANGLE_NEAR(m.getWorldAngle(), angle, kEps);
 
     ASSERT_TRUE(second.removeChild(&m, true));
     EXPECT_EQ(m.getParent(), nullptr);
-    EXPECT_VEC_NEAR(m.getPosition(), position.x, position.y, position.z);
-    EXPECT_ANGLE_NEAR(m.getAngle(), angle);
+    EXPECT_VECTOR_NEAR(m.getPosition(), position, kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), angle, kEps);
 }
 
 TEST(Model, WorldPlacementThroughThreeLevels)
@@ -242,12 +227,12 @@ TEST(Model, WorldPlacementThroughThreeLevels)
     ASSERT_TRUE(b.setParent(&a, false));
     ASSERT_TRUE(c.setParent(&b, false));
 
-    EXPECT_VEC_NEAR(a.getWorldPosition(), 1, 0, 0);
-    EXPECT_VEC_NEAR(b.getWorldPosition(), 3, 0, 0);
-    EXPECT_VEC_NEAR(c.getWorldPosition(), 3, 3, 0);
-    EXPECT_VEC_NEAR(c.getWorldVec(), 0, 3, 0);     // scaled by b
-    EXPECT_VEC_NEAR(c.getWorldUpvec(), -3, 0, 0);  // c's up is its backward, turned by a
-    EXPECT_ANGLE_NEAR(c.getWorldAngle(), qv_Angle(0, kPi / 2, -kPi / 2));
+    EXPECT_VECTOR_NEAR(a.getWorldPosition(), qv_Vector(1, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(b.getWorldPosition(), qv_Vector(3, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(c.getWorldPosition(), qv_Vector(3, 3, 0), kEps);
+    EXPECT_VECTOR_NEAR(c.getWorldVec(), qv_Vector(0, 3, 0), kEps);     // scaled by b
+    EXPECT_VECTOR_NEAR(c.getWorldUpvec(), qv_Vector(-3, 0, 0), kEps);  // c's up is its backward, turned by a
+    EXPECT_ANGLE_NEAR(c.getWorldAngle(), qv_Angle(0, kPi / 2, -kPi / 2), kEps);
 
     const qv_Matrix world = c.getWorldMatrix();
     EXPECT_EQ(world, a.getMatrix() * b.getMatrix() * c.getMatrix());
@@ -256,7 +241,7 @@ TEST(Model, WorldPlacementThroughThreeLevels)
     EXPECT_EQ(placement, a.getPlacementMatrix() * b.getPlacementMatrix() * c.getPlacementMatrix());
     EXPECT_EQ(c.getWorldInvPlacementMatrix() * placement, qv_RigidMatrix());
     // Without b's scale c sits one unit above b.
-    EXPECT_VEC_NEAR((placement * qv_HVector(0, 0, 0, 1)).toVector(), 3, 1, 0);
+    EXPECT_VECTOR_NEAR((placement * qv_HVector(0, 0, 0, 1)).toVector(), qv_Vector(3, 1, 0), kEps);
 }
 
 TEST(Model, ChildrenAreListedInAttachOrder)
@@ -294,7 +279,7 @@ TEST(Model, ChildrenAreListedInAttachOrder)
     parent.removeChildren(true);
     EXPECT_TRUE(childrenOf(parent).empty());
     EXPECT_EQ(x.getParent(), nullptr);
-    EXPECT_VEC_NEAR(y.getPosition(), 1, 0, 7);
+    EXPECT_VECTOR_NEAR(y.getPosition(), qv_Vector(1, 0, 7), kEps);
 }
 
 TEST(Model, CyclesAreRefused)
@@ -323,7 +308,7 @@ TEST(Model, CyclesAreRefused)
     // The rest of the hierarchy is intact and finite.
     EXPECT_EQ(c.getParent(), &b);
     EXPECT_EQ(childrenOf(b), std::vector<qv_Model*>{&c});
-    EXPECT_VEC_NEAR(c.getWorldPosition(), 2, 0, 0);
+    EXPECT_VECTOR_NEAR(c.getWorldPosition(), qv_Vector(2, 0, 0), kEps);
 }
 
 TEST(Model, DestroyingAnAttachedModelLeavesNothingDangling)
@@ -343,7 +328,7 @@ TEST(Model, DestroyingAnAttachedModelLeavesNothingDangling)
     middle.reset();
     EXPECT_EQ(first.getParent(), nullptr);
     EXPECT_EQ(second.getParent(), nullptr);
-    EXPECT_VEC_NEAR(first.getWorldPosition(), 1, 0, 0);  // the local placement stays
+    EXPECT_VECTOR_NEAR(first.getWorldPosition(), qv_Vector(1, 0, 0), kEps);  // the local placement stays
     EXPECT_EQ(parent->getChild(nullptr), nullptr);
     EXPECT_EQ(treeNodeOf(middleAddress), nullptr);
     EXPECT_EQ(treeNodeOf(&first)->getParent(), qv_ModelTree().getRoot());
@@ -361,7 +346,7 @@ TEST(Model, DestroyingAnAttachedModelLeavesNothingDangling)
     EXPECT_EQ(treeNodeOf(parentAddress), nullptr);
     // The survivors can still build hierarchies.
     EXPECT_TRUE(second.setParent(&first, true));
-    EXPECT_VEC_NEAR(second.getWorldPosition(), 2, 0, 0);
+    EXPECT_VECTOR_NEAR(second.getWorldPosition(), qv_Vector(2, 0, 0), kEps);
 }
 
 TEST(Model, ObserversLearnOfTheDestruction)
@@ -426,20 +411,20 @@ TEST(Model, SnapshotsRestoreAndBlend)
 
     EXPECT_FALSE(m.restoreSnapshot(1.5));
     EXPECT_FALSE(m.restoreSnapshot(1e-9));
-    EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0);
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(2, 0, 0), kEps);
     EXPECT_TRUE(m.restoreSnapshot(1.0));
-    EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0);
-    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(kPi / 2, 0, 0));
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(2, 0, 0), kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(kPi / 2, 0, 0), kEps);
 
     ASSERT_TRUE(m.restoreSnapshot(0.5));
-    EXPECT_VEC_NEAR(m.getPosition(), 1, 0, 0);
-    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(kPi / 4, 0, 0));
-    EXPECT_VEC_NEAR(m.getVec(), std::sqrt(0.5), 0, -std::sqrt(0.5));
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(1, 0, 0), kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(kPi / 4, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(std::sqrt(0.5), 0, -std::sqrt(0.5)), kEps);
 
     ASSERT_TRUE(m.restoreSnapshot());
-    EXPECT_VEC_NEAR(m.getPosition(), 0, 0, 0);
-    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, 0));
-    EXPECT_VEC_NEAR(m.getVec(), 0, 0, -1);
+    EXPECT_VECTOR_NEAR(m.getPosition(), qv_Vector(0, 0, 0), kEps);
+    EXPECT_ANGLE_NEAR(m.getAngle(), qv_Angle(0, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(m.getVec(), qv_Vector(0, 0, -1), kEps);
 }
 
 TEST(Model, SpheresOverlapByWorldPosition)

@@ -1,5 +1,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 
+#include "tests/support/compare.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,6 @@
 namespace {
 
 constexpr double kEps = 1e-5;  // positions are stored as floats
-
-void expectNear(const qv_Vector& actual, const qv_Vector& expected, double eps = kEps) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
 
 std::vector<qv_Vector> positionsOf(const qv_IndexFaceSet& mesh) {
     std::vector<qv_Vector> out;
@@ -79,14 +75,14 @@ TEST(Primitives, BuildersMakeTheDocumentedLayout) {
         EXPECT_EQ(mesh.getVertexCount(), c.vertices);
         EXPECT_EQ(mesh.getFaceCount(), c.faces);
         EXPECT_EQ(mesh.getFaceType(), c.faceType);
-        for (const auto& p : c.points) expectNear(mesh.getVertexPosition(p.first), p.second);
+        for (const auto& p : c.points) EXPECT_VECTOR_NEAR(mesh.getVertexPosition(p.first), p.second, kEps);
         mesh.updateVertexNormals();
         for (int f = 0; f < mesh.getFaceCount(); ++f) {
             const qv_Vector n = mesh.getFaceNormal(f);
             if (c.closed) {
                 EXPECT_GT(n * (faceCentroid(mesh, f) - c.inside), 0.0) << "face " << f;
             } else {
-                expectNear(n, qv_Vector(0, 0, 1));
+                EXPECT_VECTOR_NEAR(n, qv_Vector(0, 0, 1), kEps);
             }
         }
     }
@@ -115,21 +111,21 @@ TEST(Primitives, BoxResizersWorkOnTheCurrentSize) {
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(mesh.buildBox(2, 4, 6));
     EXPECT_TRUE(mesh.scaleBoxAxis(0.5, 1));
-    expectNear(mesh.getVertexPosition(0), qv_Vector(1, 1, 3));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(1, 1, 3), kEps);
     EXPECT_TRUE(mesh.resizeBoxAxis(10, 2));
-    expectNear(mesh.getVertexPosition(7), qv_Vector(-1, -1, -5));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(7), qv_Vector(-1, -1, -5), kEps);
     EXPECT_TRUE(mesh.scaleBox(2));
-    expectNear(mesh.getVertexPosition(0), qv_Vector(2, 2, 10));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(2, 2, 10), kEps);
     EXPECT_TRUE(mesh.scaleBox(1, 0.5, 0.1));
-    expectNear(mesh.getVertexPosition(0), qv_Vector(2, 1, 1));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(2, 1, 1), kEps);
     EXPECT_TRUE(mesh.resizeBox(1, 1, 1));
-    expectNear(mesh.getVertexPosition(6), qv_Vector(0.5, -0.5, -0.5));
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(6), qv_Vector(0.5, -0.5, -0.5), kEps);
     EXPECT_FALSE(mesh.resizeBoxAxis(3, 3));
     EXPECT_FALSE(mesh.scaleBoxAxis(3, -1));
     EXPECT_TRUE(mesh.isModified());
     // Normals follow the moves.
     mesh.updateVertexNormals();
-    expectNear(mesh.getFaceNormal(0), qv_Vector(0, 0, 1));
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(0, 0, 1), kEps);
 }
 
 TEST(Primitives, BoxResizersIgnoreOtherMeshes) {
@@ -147,23 +143,23 @@ TEST(Primitives, DiscAndSphereResizeFromTheirCurrentRadius) {
     qv_IndexFaceSet disc;
     ASSERT_TRUE(disc.buildDisc(2, 1.0));
     EXPECT_TRUE(disc.resizeDisc(3.0));
-    expectNear(disc.getVertexPosition(1), qv_Vector(3, 0, 0));
-    expectNear(disc.getVertexPosition(3), qv_Vector(0, 3, 0));
+    EXPECT_VECTOR_NEAR(disc.getVertexPosition(1), qv_Vector(3, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(disc.getVertexPosition(3), qv_Vector(0, 3, 0), kEps);
     EXPECT_TRUE(disc.scaleDisc(0.5));
-    expectNear(disc.getVertexPosition(3), qv_Vector(0, 1.5, 0));
+    EXPECT_VECTOR_NEAR(disc.getVertexPosition(3), qv_Vector(0, 1.5, 0), kEps);
     EXPECT_TRUE(disc.rebuildDisc(3));
     EXPECT_EQ(disc.getVertexCount(), 13);
-    expectNear(disc.getVertexPosition(1), qv_Vector(1.5, 0, 0));
+    EXPECT_VECTOR_NEAR(disc.getVertexPosition(1), qv_Vector(1.5, 0, 0), kEps);
 
     qv_IndexFaceSet sphere;
     ASSERT_TRUE(sphere.buildSphere(2, 1.0));
     EXPECT_TRUE(sphere.resizeSphere(2.0));
     for (const qv_Vector& p : positionsOf(sphere)) EXPECT_NEAR(p.length(), 2.0, kEps);
     EXPECT_TRUE(sphere.scaleSphere(0.25));
-    expectNear(sphere.getVertexPosition(0), qv_Vector(0, 0.5, 0));
+    EXPECT_VECTOR_NEAR(sphere.getVertexPosition(0), qv_Vector(0, 0.5, 0), kEps);
     EXPECT_TRUE(sphere.rebuildSphere(1));
     EXPECT_EQ(sphere.getVertexCount(), 6);
-    expectNear(sphere.getVertexPosition(5), qv_Vector(0, -0.5, 0));
+    EXPECT_VECTOR_NEAR(sphere.getVertexPosition(5), qv_Vector(0, -0.5, 0), kEps);
 
     // After a resize the incremental normals are those of a sphere built at that size.
     ASSERT_TRUE(sphere.buildSphere(3, 1.0));
@@ -172,7 +168,7 @@ TEST(Primitives, DiscAndSphereResizeFromTheirCurrentRadius) {
     qv_IndexFaceSet reference;
     ASSERT_TRUE(reference.buildSphere(3, 4.0));
     for (int i = 0; i < sphere.getVertexCount(); ++i) {
-        expectNear(sphere.getVertexNormal(i), reference.getVertexNormal(i));
+        EXPECT_VECTOR_NEAR(sphere.getVertexNormal(i), reference.getVertexNormal(i), kEps);
     }
 }
 
@@ -196,12 +192,12 @@ TEST(Primitives, ZeroRadiusResizesAreRefused) {
         ASSERT_TRUE((mesh.*c.build)(1, 1.0));
         const qv_Vector rim = mesh.getVertexPosition(1);
         EXPECT_FALSE((mesh.*c.resize)(0.0));
-        expectNear(mesh.getVertexPosition(1), rim);
+        EXPECT_VECTOR_NEAR(mesh.getVertexPosition(1), rim, kEps);
         EXPECT_TRUE(mesh.getMovedVertexList().empty());
     }
     qv_IndexFaceSet disc;
     ASSERT_TRUE(disc.buildDisc(1, 1.0));
-    expectNear(disc.getVertexPosition(1), qv_Vector(1, 0, 0));
+    EXPECT_VECTOR_NEAR(disc.getVertexPosition(1), qv_Vector(1, 0, 0), kEps);
 
     qv_IndexFaceSet empty;
     EXPECT_FALSE(empty.resizeDisc(1.0));
@@ -213,22 +209,22 @@ TEST(Primitives, PrismResizersAndRebuildReadTheLayout) {
     qv_IndexFaceSet prism;
     ASSERT_TRUE(prism.buildPrism(4, 1.0, 2.0, 5.0));
     EXPECT_TRUE(prism.resizePrismTop(3.0));
-    expectNear(prism.getVertexPosition(6), qv_Vector(3, 0, -5));
-    expectNear(prism.getVertexPosition(7), qv_Vector(0, 3, -5));
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(6), qv_Vector(3, 0, -5), kEps);
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(7), qv_Vector(0, 3, -5), kEps);
     EXPECT_TRUE(prism.resizePrismBottom(0.5));
-    expectNear(prism.getVertexPosition(2), qv_Vector(0, 0.5, 0));
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(2), qv_Vector(0, 0.5, 0), kEps);
     EXPECT_TRUE(prism.resizePrismHeight(7.0));
-    expectNear(prism.getVertexPosition(5), qv_Vector(0, 0, -7));
-    expectNear(prism.getVertexPosition(9), qv_Vector(0, -3, -7));
-    expectNear(prism.getVertexPosition(1), qv_Vector(0.5, 0, 0));
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(5), qv_Vector(0, 0, -7), kEps);
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(9), qv_Vector(0, -3, -7), kEps);
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(1), qv_Vector(0.5, 0, 0), kEps);
 
     // The rebuild keeps top radius, bottom radius and height.
     EXPECT_TRUE(prism.rebuildPrism(3));
     EXPECT_EQ(prism.getVertexCount(), 8);
     EXPECT_EQ(prism.getFaceCount(), 12);
-    expectNear(prism.getVertexPosition(1), qv_Vector(0.5, 0, 0));
-    expectNear(prism.getVertexPosition(4), qv_Vector(0, 0, -7));
-    expectNear(prism.getVertexPosition(5), qv_Vector(3, 0, -7));
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(1), qv_Vector(0.5, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(4), qv_Vector(0, 0, -7), kEps);
+    EXPECT_VECTOR_NEAR(prism.getVertexPosition(5), qv_Vector(3, 0, -7), kEps);
 
     qv_IndexFaceSet small;
     ASSERT_TRUE(small.buildPrism(2, 1.0, 1.0, 1.0));  // 6 vertices
@@ -240,12 +236,12 @@ TEST(Primitives, ConeResizersAndRebuild) {
     qv_IndexFaceSet cone;
     ASSERT_TRUE(cone.buildCone(4, 1.0, 2.0));
     EXPECT_TRUE(cone.resizeConeRadius(3.0));
-    expectNear(cone.getVertexPosition(3), qv_Vector(0, 3, 0));
+    EXPECT_VECTOR_NEAR(cone.getVertexPosition(3), qv_Vector(0, 3, 0), kEps);
     EXPECT_TRUE(cone.resizeConeHeight(6.0));
-    expectNear(cone.getVertexPosition(1), qv_Vector(0, 0, -6));
+    EXPECT_VECTOR_NEAR(cone.getVertexPosition(1), qv_Vector(0, 0, -6), kEps);
     EXPECT_TRUE(cone.rebuildCone(8));
     EXPECT_EQ(cone.getVertexCount(), 10);
     EXPECT_EQ(cone.getFaceCount(), 16);
-    expectNear(cone.getVertexPosition(2), qv_Vector(3, 0, 0));
-    expectNear(cone.getVertexPosition(1), qv_Vector(0, 0, -6));
+    EXPECT_VECTOR_NEAR(cone.getVertexPosition(2), qv_Vector(3, 0, 0), kEps);
+    EXPECT_VECTOR_NEAR(cone.getVertexPosition(1), qv_Vector(0, 0, -6), kEps);
 }

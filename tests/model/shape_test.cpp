@@ -2,6 +2,8 @@
 #include "qvtoolkit/shape/shape.h"
 
 #include "tests/support/captured_output.h"
+#include "tests/support/recording_mesh.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -147,29 +149,6 @@ TEST(Shape, CopyLinksItsOwnPalette)
 
 namespace {
 
-// The smallest mesh class: it only records what a reader hands to it.
-class RecordingMesh : public qv_ParserData {
-public:
-    RecordingMesh() { setPalette(&ownPalette); }
-    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
-                   const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) override
-    {
-        builtPositions = positions;
-        builtPolygons = polygons;
-        hadMaterialIds = materialIds != nullptr;
-        argument = buildArgument;
-        return !positions.empty();
-    }
-    void prepareBuild() override { ++prepared; }
-
-    qv_Palette ownPalette;
-    std::vector<qv_Vector> builtPositions;
-    PolygonList builtPolygons;
-    bool hadMaterialIds = false;
-    std::int32_t argument = 0;
-    int prepared = 0;
-};
-
 // What a reader does with any mesh class: hook, then build through the base.
 bool deliver(qv_ParserData& target, const std::vector<qv_Vector>& positions,
              const qv_ParserData::PolygonList& polygons, const std::vector<std::int32_t>* ids)
@@ -199,7 +178,8 @@ TEST(ParserData, UnimplementedFileEntryPointsFail)
 {
     RecordingMesh mesh;
     qv_ParserData& data = mesh;
-    const std::string file = std::string(QV_BINARY_DIR) + "/no-such-mesh-file";
+    const ScratchDir scratch;
+    const std::string file = scratch.file("no-such-mesh-file");
     EXPECT_FALSE(data.loadSMF(file));
     EXPECT_FALSE(data.loadVRML(file, 1, 1));
     EXPECT_FALSE(data.loadSTL(file, 1, 0.0));

@@ -1,8 +1,9 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 
-#include "tests/support/captured_output.h"
 #include "tests/formats/mqo/mqo_checks.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(Texture, InitReturnsToTheInitialState)
     qv_TriTexture tri;
     tri.setVertexPos(2, 1, 2, 3);
     tri.init();
-    expectVector(tri.getVertexPos(2), 1, 2, 3);
+    EXPECT_VECTOR_DOUBLE_EQ(tri.getVertexPos(2), qv_Vector(1, 2, 3));
 }
 
 TEST(Texture, ImagePassthroughs)
@@ -185,7 +186,7 @@ TEST(TriTexture, ErrorCodes)
         EXPECT_FALSE(cases[i].result) << i;
         EXPECT_EQ(errors[i], cases[i].expected);
     }
-    expectVector(shape.getVertexPos(5), 0, 0, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(5), qv_Vector(0, 0, 0));
     expectCoord(shape.getTextureCoord(-1), 0, 0);
     EXPECT_EQ(output.takeErrors(),
               (std::vector<std::string>{report("qv_TriTexture", "getVertexPos", 1, "ID Error."),
@@ -195,7 +196,7 @@ TEST(TriTexture, ErrorCodes)
 
     EXPECT_TRUE(shape.setVertexPos(1, 1, 2, 3));
     EXPECT_TRUE(shape.setTextureCoord(2, qv_UVCoord(1, 1)));
-    expectVector(shape.getVertexPos(1), 1, 2, 3);
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(1), qv_Vector(1, 2, 3));
     expectCoord(shape.getTextureCoord(2), 1, 1);
 }
 
@@ -220,8 +221,8 @@ TEST(MeshTexture, SettersGrowTheList)
     EXPECT_EQ(shape.getTriNum(), 6);
     EXPECT_EQ(shape.getPositionList().size(), 18u);
     EXPECT_EQ(shape.getTextureCoordList().size(), 18u);
-    expectVector(shape.getVertexPos(5, 0), 1, 2, 3);
-    expectVector(shape.getVertexPos(2, 1), 0, 0, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(5, 0), qv_Vector(1, 2, 3));
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(2, 1), qv_Vector(0, 0, 0));
 
     const qv_UVCoord coords[3] = {qv_UVCoord(0.1, 0.2), qv_UVCoord(0.3, 0.4), qv_UVCoord(0.5, 0.6)};
     EXPECT_TRUE(shape.setTriTextureCoord(7, coords));
@@ -230,8 +231,8 @@ TEST(MeshTexture, SettersGrowTheList)
     EXPECT_TRUE(shape.setTriPos(8, std::vector<qv_Vector>{qv_Vector(1, 0, 0), qv_Vector(0, 1, 0),
                                                          qv_Vector(0, 0, 1)}));
     EXPECT_EQ(shape.getTriNum(), 9);
-    expectVector(shape.getVertexPos(8, 2), 0, 0, 1);
-    expectVector(shape.getVertexPos(5, 0), 1, 2, 3);  // existing entries kept
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(8, 2), qv_Vector(0, 0, 1));
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(5, 0), qv_Vector(1, 2, 3));  // existing entries kept
 
     EXPECT_TRUE(shape.setTriNum(2));
     EXPECT_EQ(shape.getPositionList().size(), 6u);
@@ -279,7 +280,7 @@ TEST(MeshTexture, ErrorCodes)
     }
     EXPECT_EQ(shape.getTriNum(), 1);  // no failed call changed the list
 
-    expectVector(shape.getVertexPos(1, 0), 0, 0, 0);
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(1, 0), qv_Vector(0, 0, 0));
     expectCoord(shape.getTextureCoord(0, 3), 0, 0);
     EXPECT_EQ(output.takeErrors(),
               (std::vector<std::string>{report(M, "getVertexPos", 1, "Triangle ID Error."),
@@ -296,7 +297,7 @@ TEST(MeshTexture, ConvertToMesh)
     ASSERT_EQ(mesh.getFaceCount(), 2);
     EXPECT_EQ(mesh.getVertexCount(), 6);
     EXPECT_EQ(mesh.getFaceVertex(1, 2), 5);
-    expectVector(mesh.getVertexPosition(4), 1, 0, 1);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(4), qv_Vector(1, 0, 1));
 }
 
 TEST(MeshTexture, LoadMetasequoia)
@@ -306,9 +307,9 @@ TEST(MeshTexture, LoadMetasequoia)
     ASSERT_EQ(shape.getTriNum(), 12);
     // The first face of the file: V(2 3 1 0), exchanged to (1 3 2 0); its first triangle
     // runs over file vertices 1, 3, 2 with picture coordinates (0.05, 0.1), (0.2, 0.1), (0.2, 0.4).
-    expectVector(shape.getVertexPos(0, 0), -1, -1, 1);
-    expectVector(shape.getVertexPos(0, 1), 1, -1, 1);
-    expectVector(shape.getVertexPos(0, 2), 1, 1, 1);
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(0, 0), qv_Vector(-1, -1, 1));
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(0, 1), qv_Vector(1, -1, 1));
+    EXPECT_VECTOR_DOUBLE_EQ(shape.getVertexPos(0, 2), qv_Vector(1, 1, 1));
     expectCoord(shape.getTextureCoord(0, 0), 0.05f, 0.1f);
     expectCoord(shape.getTextureCoord(0, 1), 0.2f, 0.1f);
     expectCoord(shape.getTextureCoord(0, 2), 0.2f, 0.4f);
@@ -406,11 +407,11 @@ TEST(IFSTexture, MovingAVertexMovesItsSeamCopies)
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(shape.moveVertex(4, 5.0, 6.0, 7.0, 1));  // order 1: vertex 3
     const qv_IndexFaceSet& mesh = *shape.getMesh();
-    expectVector(mesh.getVertexPosition(3), 5, 6, 7);
-    for (int copy : copies) expectVector(mesh.getVertexPosition(copy), 5, 6, 7);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(3), qv_Vector(5, 6, 7));
+    for (int copy : copies) EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(copy), qv_Vector(5, 6, 7));
     const double xyz[3] = {1, 2, 3};
     EXPECT_TRUE(shape.moveVertex(3, xyz));
-    expectVector(mesh.getVertexPosition(copies[1]), 1, 2, 3);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(copies[1]), qv_Vector(1, 2, 3));
     // Only vertices of the loaded model have an entry; copies are not moved on their own.
     EXPECT_FALSE(shape.moveVertex(8, qv_Vector()));
     EXPECT_FALSE(shape.moveVertex(-1, qv_Vector()));
@@ -431,10 +432,13 @@ TEST(IFSTexture, FailedOrEmptyLoadsKeepTheTextureData)
     for (std::size_t i = 0; i < coords.size(); ++i) EXPECT_TRUE(shape.getTextureCoordArray()[i] == coords[i]);
 }
 
-TEST(IFSTexture, LoadDirectXIsNotAvailable)
+TEST(IFSTexture, LoadDirectXRefusesAnotherFormatAndKeepsTheMesh)
 {
     qv_IFSTexture shape;
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
+    const int vertices = shape.getMesh()->getVertexCount();
     EXPECT_FALSE(shape.loadDirectX(mqoFixture("textured-cube.mqo"), "cube", -1));
+    EXPECT_EQ(shape.getMesh()->getVertexCount(), vertices);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 // Small meshes for the drawing tests, all facing +z (towards the viewer) unless said.
 
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/material.h"
 
 #include <gtest/gtest.h>
 

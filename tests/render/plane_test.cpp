@@ -1,26 +1,23 @@
 #include "qvtoolkit/render/plane.h"
 
+#include "tests/support/compare.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-void expectVector(const qv_Vector& v, double x, double y, double z, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+constexpr double kTol = 1e-12;
 
 TEST(Plane, DefaultIsTheXYPlaneThroughTheOrigin)
 {
     qv_Plane plane;
     EXPECT_EQ(plane.getObjectType(), QV_BASE_OBJECT);
-    expectVector(plane.getBasePos(), 0, 0, 0);
-    expectVector(plane.getU(), 1, 0, 0);
-    expectVector(plane.getV(), 0, 1, 0);
-    expectVector(plane.getNormal(), 0, 0, 1);
+    EXPECT_VECTOR_NEAR(plane.getBasePos(), qv_Vector(0, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getU(), qv_Vector(1, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getV(), qv_Vector(0, 1, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getNormal(), qv_Vector(0, 0, 1), kTol);
     EXPECT_EQ(plane.getOriginDistance(), 0.0);
 }
 
@@ -34,10 +31,10 @@ TEST(Plane, NormalAlongZSnapsToTheAxes)
     for (const Case& c : cases) {
         qv_Plane plane;
         ASSERT_TRUE(plane.setPosNormal(qv_Vector(1, 2, 3), c.normal));
-        expectVector(plane.getBasePos(), 1, 2, 3);
-        expectVector(plane.getU(), 1, 0, 0);
-        expectVector(plane.getV(), 0, c.vy, 0);
-        expectVector(plane.getNormal(), 0, 0, c.nz);
+        EXPECT_VECTOR_NEAR(plane.getBasePos(), qv_Vector(1, 2, 3), kTol);
+        EXPECT_VECTOR_NEAR(plane.getU(), qv_Vector(1, 0, 0), kTol);
+        EXPECT_VECTOR_NEAR(plane.getV(), qv_Vector(0, c.vy, 0), kTol);
+        EXPECT_VECTOR_NEAR(plane.getNormal(), qv_Vector(0, 0, c.nz), kTol);
     }
 }
 
@@ -46,11 +43,11 @@ TEST(Plane, TiltedNormalGivesARightHandedUnitFrame)
     qv_Plane plane;
     ASSERT_TRUE(plane.setPosNormal(qv_Vector(0, 0, 0), qv_Vector(0, 2, 0)));
     const qv_Vector n = plane.getNormal(), u = plane.getU(), v = plane.getV();
-    expectVector(n, 0, 1, 0);
+    EXPECT_VECTOR_NEAR(n, qv_Vector(0, 1, 0), kTol);
     // u = normalised (n x (n.x, n.y, n.z + 1)) = normalised ((0,1,0) x (0,1,1)) = (1, 0, 0)
-    expectVector(u, 1, 0, 0);
-    expectVector(v, 0, 0, -1);
-    expectVector(u ^ v, n.x, n.y, n.z);
+    EXPECT_VECTOR_NEAR(u, qv_Vector(1, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(v, qv_Vector(0, 0, -1), kTol);
+    EXPECT_VECTOR_NEAR(u ^ v, n, kTol);
 
     ASSERT_TRUE(plane.setPosNormal(qv_Vector(0, 0, 0), qv_Vector(1, -2, 0.5)));
     EXPECT_NEAR(plane.getU().length(), 1.0, 1e-12);
@@ -58,7 +55,7 @@ TEST(Plane, TiltedNormalGivesARightHandedUnitFrame)
     EXPECT_NEAR(plane.getU() * plane.getNormal(), 0.0, 1e-12);
     EXPECT_NEAR(plane.getV() * plane.getNormal(), 0.0, 1e-12);
     const qv_Vector cross = plane.getU() ^ plane.getV();
-    expectVector(cross, plane.getNormal().x, plane.getNormal().y, plane.getNormal().z);
+    EXPECT_VECTOR_NEAR(cross, qv_Vector(plane.getNormal().x, plane.getNormal().y, plane.getNormal().z), kTol);
 }
 
 TEST(Plane, FailedSettersKeepThePlane)
@@ -68,9 +65,9 @@ TEST(Plane, FailedSettersKeepThePlane)
     EXPECT_FALSE(plane.setPosNormal(qv_Vector(9, 9, 9), qv_Vector(0, 0, 0)));
     EXPECT_FALSE(plane.set3Pos(qv_Vector(0, 0, 0), qv_Vector(1, 1, 1), qv_Vector(3, 3, 3)));
     EXPECT_FALSE(plane.setPosUV(qv_Vector(5, 5, 5), qv_Vector(1, 0, 0), qv_Vector(-2, 0, 0)));
-    expectVector(plane.getBasePos(), 0, 0, 4);
-    expectVector(plane.getNormal(), 0, 1, 0);
-    expectVector(plane.getU(), 1, 0, 0);
+    EXPECT_VECTOR_NEAR(plane.getBasePos(), qv_Vector(0, 0, 4), kTol);
+    EXPECT_VECTOR_NEAR(plane.getNormal(), qv_Vector(0, 1, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getU(), qv_Vector(1, 0, 0), kTol);
 }
 
 TEST(Plane, ThreePointsKeepTheEdgeDirectionsAndAnUnnormalisedNormal)
@@ -78,20 +75,20 @@ TEST(Plane, ThreePointsKeepTheEdgeDirectionsAndAnUnnormalisedNormal)
     qv_Plane plane;
     // Edges 60 degrees apart: the normal's length is sin 60.
     ASSERT_TRUE(plane.set3Pos(qv_Vector(1, 1, 1), qv_Vector(3, 1, 1), qv_Vector(1.5, 1 + std::sqrt(0.75), 1)));
-    expectVector(plane.getBasePos(), 1, 1, 1);
-    expectVector(plane.getU(), 1, 0, 0);
-    expectVector(plane.getV(), 0.5, std::sqrt(0.75), 0);
-    expectVector(plane.getNormal(), 0, 0, std::sqrt(0.75));
+    EXPECT_VECTOR_NEAR(plane.getBasePos(), qv_Vector(1, 1, 1), kTol);
+    EXPECT_VECTOR_NEAR(plane.getU(), qv_Vector(1, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getV(), qv_Vector(0.5, std::sqrt(0.75), 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getNormal(), qv_Vector(0, 0, std::sqrt(0.75)), kTol);
 }
 
 TEST(Plane, PositionAndDirectionsMakeVPerpendicular)
 {
     qv_Plane plane;
     ASSERT_TRUE(plane.setPosUV(qv_Vector(0, 0, 2), qv_Vector(3, 0, 0), qv_Vector(1, 1, 0)));
-    expectVector(plane.getU(), 1, 0, 0);
-    expectVector(plane.getV(), 0, 1, 0);
-    expectVector(plane.getNormal(), 0, 0, 1);
-    expectVector(plane.getPos(2, -1), 2, -1, 2);
+    EXPECT_VECTOR_NEAR(plane.getU(), qv_Vector(1, 0, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getV(), qv_Vector(0, 1, 0), kTol);
+    EXPECT_VECTOR_NEAR(plane.getNormal(), qv_Vector(0, 0, 1), kTol);
+    EXPECT_VECTOR_NEAR(plane.getPos(2, -1), qv_Vector(2, -1, 2), kTol);
 }
 
 TEST(Plane, DistancesUseTheCurrentPlane)
@@ -134,7 +131,7 @@ TEST(Plane, LineCrossings)
     EXPECT_DOUBLE_EQ(t, 10.0);
     qv_Vector crossing(9, 9, 9);
     ASSERT_TRUE(plane.intersectPoint(qv_Vector(0, 0, 10), qv_Vector(0, 0, 9), &crossing));
-    expectVector(crossing, 0, 0, 0);
+    EXPECT_VECTOR_NEAR(crossing, qv_Vector(0, 0, 0), kTol);
     EXPECT_TRUE(plane.intersectPoint(qv_Vector(1, 2, 1), qv_Vector(1, 2, -1), nullptr));
 
     // Parallel lines: nothing found, outputs untouched.
@@ -142,7 +139,7 @@ TEST(Plane, LineCrossings)
     EXPECT_FALSE(plane.intersectParam(qv_Vector(0, 0, 1), qv_Vector(5, 3, 1), t));
     EXPECT_EQ(t, 42);
     EXPECT_FALSE(plane.intersectPoint(qv_Vector(0, 0, 1), qv_Vector(5, 3, 1), &crossing));
-    expectVector(crossing, 0, 0, 0);
+    EXPECT_VECTOR_NEAR(crossing, qv_Vector(0, 0, 0), kTol);
 }
 
 TEST(Plane, CrossingInPlaneCoordinates)
@@ -155,8 +152,8 @@ TEST(Plane, CrossingInPlaneCoordinates)
     EXPECT_NEAR(s, 2.0, 1e-12);
     EXPECT_NEAR(t, 3.0, 1e-12);
     EXPECT_NEAR(k, 0.5, 1e-12);
-    expectVector(point, 1, 3, 4);
-    expectVector(plane.getPos(s, t), point.x, point.y, point.z);
+    EXPECT_VECTOR_NEAR(point, qv_Vector(1, 3, 4), kTol);
+    EXPECT_VECTOR_NEAR(plane.getPos(s, t), point, kTol);
 
     double s2 = 0, t2 = 0;
     ASSERT_TRUE(plane.intersectUV(qv_Vector(-1, 3, 4), qv_Vector(3, 3, 4), s2, t2));

@@ -2,6 +2,7 @@
 
 #include "tests/render/gl_fixture.h"
 #include "tests/render/scene_builders.h"
+#include "tests/support/compare.h"
 
 #include "qvtoolkit/render/plane.h"
 #include "qvtoolkit/scene/light.h"
@@ -627,9 +628,7 @@ TEST_F(RenderEngine, WorldToScreenAndBackToTheWorld)
         qv_Vector back;
         ASSERT_TRUE(engine.screenToWorld(screen.x, screen.y, distance, &back));
         // GL keeps its matrices in single precision.
-        EXPECT_NEAR(back.x, p.x, 1e-4);
-        EXPECT_NEAR(back.y, p.y, 1e-4);
-        EXPECT_NEAR(back.z, p.z, 1e-4);
+        EXPECT_VECTOR_NEAR(back, p, 1e-4);
     }
 
     // A point straight ahead lands in the middle.
@@ -661,9 +660,7 @@ TEST_F(RenderEngine, ScreenToPlaneMeetsTheGround)
     ASSERT_TRUE(engine.worldToScreen(target, &screen));
     qv_Vector hit;
     ASSERT_TRUE(engine.screenToPlane(screen.x, screen.y, ground, &hit));
-    EXPECT_NEAR(hit.x, 1.0, 1e-4);
-    EXPECT_NEAR(hit.y, 0.0, 1e-4);
-    EXPECT_NEAR(hit.z, -2.0, 1e-4);
+    EXPECT_VECTOR_NEAR(hit, qv_Vector(1.0, 0.0, -2.0), 1e-4);
 
     // Looking level from the ground's height, the ray through the middle runs parallel to it.
     camera.glSetPosition(0.0, 0.0, 10.0);

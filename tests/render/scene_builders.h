@@ -3,10 +3,10 @@
 
 // Small meshes, materials and pixel checks shared by the engine and picking tests.
 
-#include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/material.h"
 
 #include <gtest/gtest.h>
 

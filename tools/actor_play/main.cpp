@@ -16,9 +16,9 @@
 #include <string>
 
 #include "qvtoolkit/actor/actor.h"
+#include "qvtoolkit/base/output.h"
 #include "qvtoolkit/math/angle.h"
 #include "qvtoolkit/math/vector.h"
-#include "qvtoolkit/base/output.h"
 
 namespace {
 

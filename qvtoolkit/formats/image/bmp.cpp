@@ -1,16 +1,25 @@
-// BMP files: uncompressed bottom-up images with the 40-byte information header.
+// BMP files. Read: the 12-byte core header and the 40-byte information header with its
+// longer versions (52, 56, 64, 108, 124 bytes and beyond); uncompressed rows of 1, 4, 8,
+// 16, 24 and 32 bits, RLE8, RLE4 and colour masks (16 and 32 bits); rows bottom-up or
+// top-down. Written: uncompressed 24 or 32 bits with the 40-byte header.
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/shape/image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
 constexpr std::size_t kFileHeader = 14;
+constexpr std::size_t kCoreHeader = 12;
 constexpr std::size_t kInfoHeader = 40;
+constexpr std::size_t kOs2Header = 64;  // its compression numbers 3 and 4 mean other things
 constexpr std::size_t kHeaders = kFileHeader + kInfoHeader;
+
+enum Compression : std::uint32_t { RGB = 0, RLE8 = 1, RLE4 = 2, BITFIELDS = 3, ALPHABITFIELDS = 6 };
 
 std::uint32_t u32(const unsigned char* p)
 {
@@ -43,82 +52,294 @@ unsigned paletteIndex(const unsigned char* row, int x, unsigned bits)
     }
 }
 
+// One channel of a colour-masked pixel: the bits under the mask, scaled to 0 ... 255 with
+// rounding (a 5-bit 31 and an 8-bit 255 are both full).
+struct Channel {
+    std::uint32_t mask = 0;
+    unsigned shift = 0;
+    std::uint64_t max = 0;  // largest value under the mask
+
+    // False for a mask whose bits are not one run.
+    bool set(std::uint32_t m)
+    {
+        mask = m;
+        shift = 0;
+        max = 0;
+        if (m == 0) return true;
+        while (!(m & 1u)) {
+            m >>= 1;
+            ++shift;
+        }
+        max = m;
+        return (m & (m + 1)) == 0;
+    }
+    unsigned char from(std::uint32_t pixel) const
+    {
+        if (max == 0) return 0;
+        const std::uint64_t v = (pixel & mask) >> shift;
+        return static_cast<unsigned char>((v * 255 + max / 2) / max);
+    }
+};
+
+// What the headers say, checked against the block's size.
+struct BmpLayout {
+    long long width = 0;
+    long long height = 0;  // positive; topDown tells the row order
+    bool topDown = false;
+    unsigned bits = 0;
+    std::uint32_t compression = RGB;
+    std::size_t tableStart = 0;  // colour table (or, at 40 bytes, the masks that precede it)
+    std::size_t entrySize = 4;   // 3 in core-header files
+    std::size_t pixelStart = 0;
+    bool masked = false;  // 16 and 32 bits: channels through masks
+    Channel red, green, blue, alpha;
+    bool invertedFourthByte = false;  // 32 bits without an alpha mask: alpha = 255 - byte 3
+};
+
+std::string describe(const char* text, unsigned long value) { return text + std::to_string(value); }
+
+// Reads and checks the headers. An empty string means the layout is usable.
+std::string readLayout(const unsigned char* data, std::size_t size, BmpLayout& b)
+{
+    if (size < 2 || data[0] != 0x42 || data[1] != 0x4D) return "not a BMP file";
+    if (size < kFileHeader + 4) return "truncated BMP header";
+    const std::uint32_t dataOffset = u32(data + 10);
+    const std::uint32_t headerSize = u32(data + 14);
+    if (headerSize != kCoreHeader && headerSize < kInfoHeader)
+        return describe("unsupported BMP header size ", headerSize);
+    if (headerSize > size - kFileHeader) return "truncated BMP header";
+    // Files written before the header size was read all had 40 bytes of header at least.
+    if (size < kHeaders && headerSize != kCoreHeader) return "truncated BMP header";
+
+    std::size_t masksInHeader = 0;  // how many of red, green, blue, alpha the header holds
+    std::size_t masksAfter = 0;     // masks between a 40-byte header and the colour table
+    if (headerSize == kCoreHeader) {
+        b.width = u16(data + 18);
+        b.height = u16(data + 20);
+        b.bits = u16(data + 24);
+        b.entrySize = 3;
+        if (b.bits != 1 && b.bits != 4 && b.bits != 8 && b.bits != 24)
+            return describe("unsupported BMP bit depth ", b.bits);
+    } else {
+        b.width = s32(data + 18);
+        const std::int32_t h = s32(data + 22);
+        b.topDown = h < 0;
+        b.height = b.topDown ? -static_cast<long long>(h) : h;
+        b.bits = u16(data + 28);
+        b.compression = u32(data + 30);
+        if (headerSize >= 52) masksInHeader = headerSize >= 56 ? 4 : 3;
+        const bool os2 = headerSize == kOs2Header;
+        switch (b.compression) {
+        case RGB:
+            if (b.bits != 1 && b.bits != 4 && b.bits != 8 && b.bits != 16 && b.bits != 24 &&
+                b.bits != 32)
+                return describe("unsupported BMP bit depth ", b.bits);
+            break;
+        case RLE8:
+        case RLE4:
+            if (b.bits != (b.compression == RLE8 ? 8u : 4u))
+                return describe("BMP run-length data of bit depth ", b.bits);
+            if (b.topDown) return "top-down BMP with run-length data";
+            break;
+        case BITFIELDS:
+        case ALPHABITFIELDS:
+            if (os2) return describe("unsupported BMP compression ", b.compression);
+            if (b.bits != 16 && b.bits != 32)
+                return describe("BMP colour masks at bit depth ", b.bits);
+            if (headerSize == kInfoHeader) masksAfter = b.compression == BITFIELDS ? 3 : 4;
+            break;
+        default:
+            return describe("unsupported BMP compression ", b.compression);
+        }
+    }
+    if (b.width < 0) return "negative BMP width";
+    if (b.width > qv_Image::maxDimension || b.height > qv_Image::maxDimension)
+        return "BMP size out of range";
+
+    b.tableStart = kFileHeader + headerSize;
+    if (4 * masksAfter > size - b.tableStart) return "truncated BMP colour masks";
+    const std::size_t afterHeaders = b.tableStart + 4 * masksAfter;
+
+    if (b.bits <= 8) {
+        // The colour table fills the bytes between the headers and the pixel data.
+        if (dataOffset < afterHeaders || dataOffset > size) return "BMP data offset outside the file";
+        b.pixelStart = dataOffset;
+    } else {
+        // Above 8 bits there is no table to size; an offset that cannot be right (into the
+        // headers, as some writers leave it 0, or past the end) means the rows follow them.
+        b.pixelStart = dataOffset < afterHeaders || dataOffset > size ? afterHeaders : dataOffset;
+    }
+
+    if (b.bits == 16 || b.bits == 32) {
+        std::uint32_t m[4] = {0, 0, 0, 0};
+        const std::size_t count = masksAfter ? masksAfter : masksInHeader;
+        const unsigned char* at = data + (masksAfter ? b.tableStart : kFileHeader + kInfoHeader);
+        for (std::size_t i = 0; i < count; ++i) m[i] = u32(at + 4 * i);
+        const bool fromHeader = b.compression == BITFIELDS || b.compression == ALPHABITFIELDS;
+        if (!fromHeader) {
+            // Uncompressed: the fixed layouts. The masks a longer header carries are not in
+            // force (writers fill them in for every file), the alpha mask included.
+            m[0] = b.bits == 16 ? 0x7C00u : 0xFF0000u;
+            m[1] = b.bits == 16 ? 0x03E0u : 0x00FF00u;
+            m[2] = b.bits == 16 ? 0x001Fu : 0x0000FFu;
+            m[3] = 0;
+        }
+        if (b.bits == 16)
+            for (std::uint32_t& mask : m)
+                if (mask > 0xFFFFu) return "BMP colour mask wider than the pixel";
+        if (!b.red.set(m[0]) || !b.green.set(m[1]) || !b.blue.set(m[2]) || !b.alpha.set(m[3]))
+            return "BMP colour mask not contiguous";
+        b.masked = true;
+        // Without an alpha mask a 32-bit file keeps its old meaning: the fourth byte, when
+        // no colour uses it, is 255 - alpha.
+        b.invertedFourthByte =
+            b.bits == 32 && m[3] == 0 && ((m[0] | m[1] | m[2]) & 0xFF000000u) == 0;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool qv_Image::loadBMP(const std::string& fileName)
 {
     clear();
-    if (fileName.empty()) return true;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
+    if (fileName.empty()) return readResult(QV_IMAGE_OK, "") == QV_IMAGE_OK;
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName))
+        return readResult(QV_IMAGE_CANNOT_OPEN, "cannot read the file") == QV_IMAGE_OK;
     return readBMP(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }
 
 int qv_Image::loadBMPData(const unsigned char* data, std::size_t size)
 {
     clear();
-    if (!data) return QV_IMAGE_OK;
+    if (!data) return readResult(QV_IMAGE_OK, "");
     return readBMP(data, size);
 }
 
+namespace {
+
+// Writes the colour-table entry of index into p; false when the table has no such entry.
+bool tableColour(const unsigned char* table, std::size_t entries, std::size_t entrySize,
+                 unsigned index, unsigned char* p)
+{
+    if (index >= entries) return false;
+    const unsigned char* entry = table + entrySize * index;
+    p[0] = entry[2];
+    p[1] = entry[1];
+    p[2] = entry[0];
+    p[3] = 255;
+    return true;
+}
+
+const char* const kIndexPastTable = "BMP colour index past the colour table";
+
+}  // namespace
+
 int qv_Image::readBMP(const unsigned char* data, std::size_t size)
 {
-    if (size < 2 || data[0] != 0x42 || data[1] != 0x4D) return QV_IMAGE_BAD_FORMAT;
-    if (size < kHeaders) return QV_IMAGE_BAD_FORMAT;
-    const std::uint32_t dataOffset = u32(data + 10);
-    const std::int32_t w = s32(data + 18);
-    const std::int32_t h = s32(data + 22);
-    const unsigned bits = u16(data + 28);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return QV_IMAGE_BAD_FORMAT;
-    // Negative sizes (top-down rows) are not supported; too large ones cannot be stored.
-    if (w < 0 || h < 0 || w > maxDimension || h > maxDimension) return QV_IMAGE_BAD_FORMAT;
+    BmpLayout b;
+    const std::string problem = readLayout(data, size, b);
+    if (!problem.empty()) return readResult(QV_IMAGE_BAD_FORMAT, problem);
+    if (b.width == 0 || b.height == 0) return readResult(QV_IMAGE_OK, "");
 
-    // Colour table: the bytes between the headers and the pixel rows.
-    const unsigned char* table = data + kHeaders;
-    std::size_t tableEntries = 0;
-    std::size_t pos = kHeaders;
-    if (bits <= 8) {
-        if (dataOffset < kHeaders || dataOffset - kHeaders > size - kHeaders)
-            return QV_IMAGE_BAD_FORMAT;
-        tableEntries = (dataOffset - kHeaders) / 4;
-        pos = dataOffset;
-    }
-    if (w == 0 || h == 0) return QV_IMAGE_OK;
+    const unsigned char* table = data + b.tableStart;
+    const std::size_t entries = b.bits <= 8 ? (b.pixelStart - b.tableStart) / b.entrySize : 0;
+    const int w = int(b.width);
+    const int h = int(b.height);
 
-    const std::size_t rowSize = (std::size_t(bits) * std::size_t(w) + 31) / 32 * 4;
-    if (std::size_t(h) > (size - pos) / rowSize) return QV_IMAGE_BAD_FORMAT;
-
-    allocate(w, h, true);
-    if (width != w || height != h) return QV_IMAGE_NO_MEMORY;
-
-    // File rows run from the bottom picture row up.
-    for (int fileRow = 0; fileRow < h; ++fileRow) {
-        const unsigned char* row = data + pos + std::size_t(fileRow) * rowSize;
-        const int y = h - 1 - fileRow;
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = &pixels[offsetOf(x, y)];
-            if (bits <= 8) {
-                const unsigned index = paletteIndex(row, x, bits);
-                if (index >= tableEntries) {
-                    clear();
-                    return QV_IMAGE_BAD_FORMAT;
+    if (b.compression == RLE8 || b.compression == RLE4) {
+        const int status = allocateForReading(w, h);
+        if (status != QV_IMAGE_OK) return status;
+        // Pixels the runs never reach stay transparent black.
+        const bool four = b.compression == RLE4;
+        std::size_t pos = b.pixelStart;
+        long long x = 0;
+        long long fileRow = 0;  // from the bottom
+        auto put = [&](unsigned index) {
+            if (x < w && fileRow < h &&
+                !tableColour(table, entries, b.entrySize, index,
+                             &pixels[offsetOf(int(x), int(h - 1 - fileRow))]))
+                return false;
+            ++x;
+            return true;
+        };
+        auto fail = [&](const char* reason) {
+            clear();
+            return readResult(QV_IMAGE_BAD_FORMAT, reason);
+        };
+        while (fileRow < h) {
+            if (size - pos < 2) return fail("truncated BMP run-length data");
+            const unsigned count = data[pos];
+            const unsigned value = data[pos + 1];
+            pos += 2;
+            if (count > 0) {
+                // A run; past the row's end its pixels are dropped.
+                const unsigned n = x < w ? unsigned(std::min<long long>(count, w - x)) : 0;
+                for (unsigned i = 0; i < n; ++i)
+                    if (!put(four ? (i % 2 ? value & 0x0Fu : value >> 4) : value))
+                        return fail(kIndexPastTable);
+                x += count - n;
+            } else if (value == 0) {  // end of line
+                ++fileRow;
+                x = 0;
+            } else if (value == 1) {  // end of bitmap
+                break;
+            } else if (value == 2) {  // move right and up
+                if (size - pos < 2) return fail("truncated BMP run-length data");
+                x += data[pos];
+                fileRow += data[pos + 1];
+                pos += 2;
+            } else {  // value pixels given one by one, padded to an even byte count
+                const std::size_t bytes = four ? (value + 1) / 2 : value;
+                if (size - pos < bytes) return fail("truncated BMP run-length data");
+                for (unsigned i = 0; i < value && x < w; ++i) {
+                    const unsigned char byte = data[pos + (four ? i / 2 : i)];
+                    if (!put(four ? (i % 2 ? byte & 0x0Fu : byte >> 4) : byte))
+                        return fail(kIndexPastTable);
                 }
-                const unsigned char* entry = table + 4 * std::size_t(index);
-                p[0] = entry[2];
-                p[1] = entry[1];
-                p[2] = entry[0];
-                p[3] = 255;
-            } else {
-                const unsigned char* src = row + std::size_t(x) * (bits / 8);
+                pos += bytes + (bytes % 2 && size - pos > bytes ? 1 : 0);
+            }
+        }
+        return readResult(QV_IMAGE_OK, "");
+    }
+
+    const std::size_t rowSize = (std::size_t(b.bits) * std::size_t(w) + 31) / 32 * 4;
+    if (std::size_t(h) > (size - b.pixelStart) / rowSize)
+        return readResult(QV_IMAGE_BAD_FORMAT, "truncated BMP pixel data");
+    const int status = allocateForReading(w, h);
+    if (status != QV_IMAGE_OK) return status;
+
+    const std::size_t bytesPerPixel = b.bits / 8;
+    for (int fileRow = 0; fileRow < h; ++fileRow) {
+        const unsigned char* row = data + b.pixelStart + std::size_t(fileRow) * rowSize;
+        const int y = b.topDown ? fileRow : h - 1 - fileRow;
+        unsigned char* p = &pixels[offsetOf(0, y)];
+        for (int x = 0; x < w; ++x, p += 4) {
+            if (b.bits <= 8) {
+                if (!tableColour(table, entries, b.entrySize, paletteIndex(row, x, b.bits), p)) {
+                    clear();
+                    return readResult(QV_IMAGE_BAD_FORMAT, kIndexPastTable);
+                }
+            } else if (b.bits == 24) {
+                const unsigned char* src = row + std::size_t(x) * 3;
                 p[0] = src[2];
                 p[1] = src[1];
                 p[2] = src[0];
-                p[3] = bits == 32 ? static_cast<unsigned char>(255 - src[3]) : 255;
+                p[3] = 255;
+            } else {
+                const unsigned char* src = row + std::size_t(x) * bytesPerPixel;
+                const std::uint32_t v = b.bits == 16 ? u16(src) : u32(src);
+                p[0] = b.red.from(v);
+                p[1] = b.green.from(v);
+                p[2] = b.blue.from(v);
+                p[3] = b.alpha.mask ? b.alpha.from(v)
+                       : b.invertedFourthByte ? static_cast<unsigned char>(255 - src[3])
+                                              : 255;
             }
         }
     }
-    return QV_IMAGE_OK;
+    return readResult(QV_IMAGE_OK, "");
 }
 
 bool qv_Image::saveBMP(const std::string& fileName, bool withAlpha) const

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,104 +27,110 @@ struct PngSource {
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > src->size - src->pos) png_error(png, "truncated");
+    if (length > src->size - src->pos) png_error(png, "truncated data");
     std::memcpy(out, src->data + src->pos, length);
     src->pos += length;
 }
 
-// Silent handlers: readers and writers report through their results only.
-void jumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// The reader keeps the library's message as the reason of the failure; writers and
+// readers print nothing.
+struct PngMessage {
+    char text[160] = {0};
+};
+
+void jumpOnError(png_structp png, png_const_charp message)
+{
+    if (auto* kept = static_cast<PngMessage*>(png_get_error_ptr(png))) {
+        std::strncpy(kept->text, message ? message : "error", sizeof kept->text - 1);
+        kept->text[sizeof kept->text - 1] = '\0';
+    }
+    png_longjmp(png, 1);
+}
 void ignoreWarning(png_structp, png_const_charp) {}
 
 struct PngRead {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    unsigned char* rowData = nullptr;
     png_bytep* rows = nullptr;
     PngSource source{};
+    PngMessage message;
+    const char* problem = nullptr;  // a failure of our own checks
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
 };
 
-// Reads the whole image into r.rowData; the conversion happens afterwards.
-int decodePNG(PngRead& r, qv_Image& image)
+// Reads up to the image data and asks the library for 8-bit RGBA rows whatever the file
+// holds: palettes and grey of every depth expanded, 16 bits scaled to 8 with rounding,
+// transparency chunks turned into alpha, opaque alpha added where the file has none.
+bool readPNGHeader(PngRead& r)
 {
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, ignoreWarning);
-    if (!r.png) return QV_IMAGE_BAD_FORMAT;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.message, jumpOnError, ignoreWarning);
+    if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
-    if (!r.info) return QV_IMAGE_BAD_FORMAT;
-    if (setjmp(png_jmpbuf(r.png))) return QV_IMAGE_BAD_FORMAT;
+    if (!r.info) return false;
+    if (setjmp(png_jmpbuf(r.png))) return false;
 
     png_set_read_fn(r.png, &r.source, readFromMemory);
-    // Only the image chunks are read; every other chunk is skipped unread. libpng would
-    // allocate the declared length of a text or suggested-palette chunk before finding
-    // its data missing, and a hostile file declares gigabytes.
+    // Only the image chunks (and the transparency chunk) are read; every other chunk is
+    // skipped unread. libpng would allocate the declared length of a text or
+    // suggested-palette chunk before finding its data missing, and a hostile file declares
+    // gigabytes.
     png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(r.png, r.info);
-    const png_uint_32 w = png_get_image_width(r.png, r.info);
-    const png_uint_32 h = png_get_image_height(r.png, r.info);
-    if (png_get_bit_depth(r.png, r.info) == 16) return QV_IMAGE_BAD_FORMAT;
-    if (w > png_uint_32(qv_Image::maxDimension) || h > png_uint_32(qv_Image::maxDimension))
-        return QV_IMAGE_BAD_FORMAT;
-    const std::size_t rowBytes = png_get_rowbytes(r.png, r.info);
+    r.width = png_get_image_width(r.png, r.info);
+    r.height = png_get_image_height(r.png, r.info);
+    // Checked before the library sizes its row buffers for the expanded rows.
+    if (r.width > png_uint_32(qv_Image::maxDimension) ||
+        r.height > png_uint_32(qv_Image::maxDimension)) {
+        r.problem = "PNG size out of range";
+        return false;
+    }
+    const std::size_t fileRowBytes = png_get_rowbytes(r.png, r.info);
     const std::size_t remaining = r.source.size - r.source.pos;
-    if (std::size_t(h) * rowBytes / kMaxDeflateRatio > remaining) return QV_IMAGE_BAD_FORMAT;
+    if (std::size_t(r.height) * fileRowBytes / kMaxDeflateRatio > remaining) {
+        r.problem = "PNG image data shorter than its size";
+        return false;
+    }
 
-    image.allocate(int(w), int(h), true);
-    if (image.getWidth() != int(w) || image.getHeight() != int(h)) return QV_IMAGE_NO_MEMORY;
-    r.rowData = static_cast<unsigned char*>(std::malloc(std::size_t(h) * rowBytes));
-    r.rows = static_cast<png_bytep*>(std::malloc(std::size_t(h) * sizeof(png_bytep)));
-    if (!r.rowData || !r.rows) return QV_IMAGE_NO_MEMORY;
-    for (png_uint_32 y = 0; y < h; ++y) r.rows[y] = r.rowData + std::size_t(y) * rowBytes;
-    png_read_image(r.png, r.rows);
-    png_read_end(r.png, nullptr);
-    return QV_IMAGE_OK;
+    png_set_expand(r.png);
+    png_set_scale_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(r.width) * 4 ||
+        png_get_bit_depth(r.png, r.info) != 8) {
+        r.problem = "PNG layout the conversion does not cover";
+        return false;
+    }
+    return true;
 }
 
-// Converts the decoded rows into the image (already allocated to their size).
-int convertPNG(const PngRead& r, qv_Image& image)
+// Decodes every row straight into the image, already allocated to the picture's size and
+// zero-filled: interlaced passes merge into what the row holds, so it must not be left
+// uninitialised.
+bool readPNGRows(PngRead& r, qv_Image& image)
 {
-    const int depth = png_get_bit_depth(r.png, r.info);
-    const int type = png_get_color_type(r.png, r.info);
-    png_colorp palette = nullptr;
-    int paletteSize = 0;
-    if (type == PNG_COLOR_TYPE_PALETTE && depth == 8 &&
-        !png_get_PLTE(r.png, r.info, &palette, &paletteSize))
-        return QV_IMAGE_BAD_FORMAT;
-    const bool supported = depth == 8 ? (type == PNG_COLOR_TYPE_RGB ||
-                                         type == PNG_COLOR_TYPE_RGB_ALPHA ||
-                                         type == PNG_COLOR_TYPE_GRAY ||
-                                         type == PNG_COLOR_TYPE_PALETTE)
-                                      : (depth == 1 && type == PNG_COLOR_TYPE_GRAY);
-    if (!supported) return QV_IMAGE_BAD_FORMAT;
-
-    const int w = image.getWidth();
-    const int h = image.getHeight();
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* row = r.rows[y];
-        // PNG rows run top-down; storage rows bottom-up.
-        unsigned char* out = image.getPixelData() +
-                             std::size_t(h - 1 - y) * std::size_t(image.getStorageWidth()) * 4;
-        for (int x = 0; x < w; ++x) {
-            unsigned char rgba[4] = {0, 0, 0, 255};
-            if (depth == 1) {
-                const unsigned char v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-                rgba[0] = rgba[1] = rgba[2] = v;
-            } else if (type == PNG_COLOR_TYPE_RGB) {
-                std::copy(row + 3 * x, row + 3 * x + 3, rgba);
-            } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
-                std::copy(row + 4 * x, row + 4 * x + 4, rgba);
-            } else if (type == PNG_COLOR_TYPE_GRAY) {
-                rgba[0] = rgba[1] = rgba[2] = row[x];
-            } else {
-                if (row[x] >= paletteSize) return QV_IMAGE_BAD_FORMAT;
-                const png_color& c = palette[row[x]];
-                rgba[0] = c.red;
-                rgba[1] = c.green;
-                rgba[2] = c.blue;
-            }
-            std::copy(rgba, rgba + 4, out + 4 * std::size_t(x));
-        }
+    const std::size_t h = r.height;
+    r.rows = static_cast<png_bytep*>(std::malloc(h * sizeof(png_bytep)));
+    if (!r.rows) {
+        r.problem = "out of memory";
+        return false;
     }
-    return QV_IMAGE_OK;
+    // PNG rows run top-down; storage rows bottom-up.
+    const std::size_t stride = std::size_t(image.getStorageWidth()) * 4;
+    for (std::size_t y = 0; y < h; ++y) r.rows[y] = image.getPixelData() + (h - 1 - y) * stride;
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_image(r.png, r.rows);
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+std::string reasonOf(const PngRead& r)
+{
+    if (r.problem) return r.problem;
+    if (r.message.text[0]) return std::string("PNG: ") + r.message.text;
+    return "PNG library failure";
 }
 
 struct PngWrite {
@@ -170,31 +177,44 @@ bool encodePNG(PngWrite& s, const qv_Image& image, bool withAlpha)
 bool qv_Image::loadPNG(const std::string& fileName)
 {
     clear();
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return false;
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName))
+        return readResult(QV_IMAGE_CANNOT_OPEN, "cannot read the file") == QV_IMAGE_OK;
     return readPNG(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }
 
 bool qv_Image::loadPNGData(const unsigned char* data, std::size_t size)
 {
     clear();
-    if (!data) return false;
+    if (!data) return readResult(QV_IMAGE_BAD_FORMAT, "no data") == QV_IMAGE_OK;
     return readPNG(data, size) == QV_IMAGE_OK;
 }
 
 int qv_Image::readPNG(const unsigned char* data, std::size_t size)
 {
-    if (size < 4 || png_sig_cmp(data, 0, 4) != 0) return QV_IMAGE_BAD_FORMAT;
+    if (size < 4 || png_sig_cmp(data, 0, 4) != 0)
+        return readResult(QV_IMAGE_BAD_FORMAT, "not a PNG file");
     PngRead r;
     r.source = PngSource{data, size, 0};
-    int status = decodePNG(r, *this);
-    if (status == QV_IMAGE_OK) status = convertPNG(r, *this);
+    int status = QV_IMAGE_OK;
+    std::string reason;
+    if (!readPNGHeader(r)) {
+        status = QV_IMAGE_BAD_FORMAT;
+        reason = reasonOf(r);
+    } else {
+        status = allocateForReading(r.width, r.height);
+        if (status != QV_IMAGE_OK) {
+            reason = qv_getImageReadError();
+        } else if (!readPNGRows(r, *this)) {
+            status = r.rows ? QV_IMAGE_BAD_FORMAT : QV_IMAGE_NO_MEMORY;
+            reason = reasonOf(r);
+        }
+    }
     std::free(r.rows);
-    std::free(r.rowData);
     png_destroy_read_struct(&r.png, &r.info, nullptr);
     // An image that failed after its allocation keeps its size with zero pixels.
     if (status != QV_IMAGE_OK) zeroPixels();
-    return status;
+    return readResult(status, reason);
 }
 
 bool qv_Image::savePNG(const std::string& fileName, bool withAlpha) const

@@ -1,8 +1,10 @@
-// Metasequoia entry points of the mesh: each reads one named object through the
-// Metasequoia reader with this mesh as its target (material filter -1 keeps every face).
+// Metasequoia entry points of the mesh: each read takes one named object through the
+// Metasequoia reader with this mesh as its target (material filter -1 keeps every face);
+// the save writes the mesh through the Metasequoia writer.
 
-#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/formats/mqo/mqo_writer.h"
+#include "qvtoolkit/shape/index_face_set.h"
 
 namespace {
 
@@ -53,5 +55,4 @@ bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string&
         .readBuffer(buffer, objectName, materialFilter, buildArgument);
 }
 
-// The Metasequoia writer is not part of this build: saving fails and writes nothing.
-bool qv_IndexFaceSet::saveMetasequoia(const std::string& /*fileName*/) { return false; }
+bool qv_IndexFaceSet::saveMetasequoia(const std::string& fileName) { return qv_MQOWriter(this).write(fileName); }

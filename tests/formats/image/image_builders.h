@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,46 @@ inline Bytes makeBMP(int bits, int width, int height, const std::vector<std::uin
     return out;
 }
 
+// A BMP from its parts: a 40-byte (or longer, zero-extended) information header with the
+// given compression, then extra (masks), the colour table (0xRRGGBB entries) and the pixel
+// data as given. height < 0 marks top-down rows.
+inline Bytes makeBMPParts(int headerSize, int bits, int width, int height,
+                          std::uint32_t compression, const Bytes& extra,
+                          const std::vector<std::uint32_t>& palette, const Bytes& pixelData)
+{
+    const std::uint32_t offset =
+        14 + std::uint32_t(headerSize) + std::uint32_t(extra.size()) + 4 * std::uint32_t(palette.size());
+    Bytes out{0x42, 0x4D};
+    put32(out, offset + std::uint32_t(pixelData.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, std::uint32_t(headerSize));
+    put32(out, std::uint32_t(width));
+    put32(out, std::uint32_t(height));
+    put16(out, 1);
+    put16(out, unsigned(bits));
+    put32(out, compression);
+    for (int i = 0; i < 5; ++i) put32(out, 0);
+    out.resize(14 + std::size_t(headerSize), 0);
+    out.insert(out.end(), extra.begin(), extra.end());
+    for (std::uint32_t c : palette) {
+        out.push_back(static_cast<unsigned char>(c));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+        out.push_back(static_cast<unsigned char>(c >> 16));
+        out.push_back(0);
+    }
+    out.insert(out.end(), pixelData.begin(), pixelData.end());
+    return out;
+}
+
+// Four 32-bit little-endian values, as masks are stored.
+inline Bytes masks(std::initializer_list<std::uint32_t> values)
+{
+    Bytes out;
+    for (std::uint32_t v : values) put32(out, v);
+    return out;
+}
+
 struct PngPlan {
     int width = 1;
     int height = 1;
@@ -86,6 +127,8 @@ struct PngPlan {
     bool interlaced = false;
     std::vector<png_color> palette;
     std::vector<Bytes> rows;  // raw rows top-down, exactly as the PNG stores them
+    Bytes transparency;       // palette alpha entries (a tRNS chunk when not empty)
+    std::vector<png_uint_16> transparentColour;  // index, red, green, blue, grey of the key
 };
 
 inline void appendToBytes(png_structp png, png_bytep data, png_size_t length)
@@ -111,6 +154,17 @@ inline Bytes makePNG(const PngPlan& plan)
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!plan.palette.empty())
         png_set_PLTE(png, info, plan.palette.data(), int(plan.palette.size()));
+    png_color_16 key{};
+    if (plan.transparentColour.size() == 5) {
+        key.index = png_byte(plan.transparentColour[0]);
+        key.red = plan.transparentColour[1];
+        key.green = plan.transparentColour[2];
+        key.blue = plan.transparentColour[3];
+        key.gray = plan.transparentColour[4];
+    }
+    if (!plan.transparency.empty() || plan.transparentColour.size() == 5)
+        png_set_tRNS(png, info, plan.transparency.empty() ? nullptr : plan.transparency.data(),
+                     int(plan.transparency.size()), plan.transparentColour.size() == 5 ? &key : nullptr);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -134,6 +188,7 @@ struct JpegPlan {
     int height = 8;
     int components = 3;  // 1 for greyscale
     bool progressive = false;
+    bool arithmetic = false;
     int quality = 90;
     std::function<std::array<unsigned char, 3>(int, int)> pixel;  // (x, y) from the top
 };
@@ -154,6 +209,7 @@ inline Bytes makeJPEG(const JpegPlan& plan)
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, plan.quality, TRUE);
     if (plan.progressive) jpeg_simple_progression(&cinfo);
+    if (plan.arithmetic) cinfo.arith_code = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(std::size_t(plan.width) * plan.components);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include "tests/formats/image/image_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ bool loadFromHeap(qv_Image& image, const Bytes& bytes,
 {
     const qv_test::HeapBlock block(bytes);
     return image.loadJPEGData(block.data.get(), block.size, workMemory);
-}
-
-std::string tempPath(const std::string& name)
-{
-    return std::string(QV_BINARY_DIR) + "/jpeg_test_" + name;
 }
 
 std::array<unsigned char, 3> gradient(int x, int y)
@@ -46,10 +42,11 @@ constexpr int kTolerance = 10;
 
 TEST(Jpeg, RoundTripWithinTolerance)
 {
+    const ScratchDir scratch;
     qv_Image image(21, 13);  // not a multiple of the 8 x 8 blocks
     for (int y = 0; y < 13; ++y)
         for (int x = 0; x < 21; ++x) image.putPixel(x, y, x * 10, y * 15, 200 - x * 5, 17);
-    const std::string path = tempPath("roundtrip.jpg");
+    const std::string path = scratch.file("roundtrip.jpg");
     ASSERT_TRUE(image.saveJPEG(path, 95));
 
     qv_Image back(3, 3);
@@ -69,19 +66,20 @@ TEST(Jpeg, RoundTripWithinTolerance)
 
 TEST(Jpeg, QualityIsClampedToZeroThroughHundred)
 {
+    const ScratchDir scratch;
     qv_Image image(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) image.putPixel(x, y, x * 16, y * 16, (x * y) % 256);
     const std::pair<int, int> pairs[] = {{150, 100}, {-5, 0}};
     for (const auto& [given, clamped] : pairs) {
-        ASSERT_TRUE(image.saveJPEG(tempPath("given.jpg"), given));
-        ASSERT_TRUE(image.saveJPEG(tempPath("clamped.jpg"), clamped));
-        EXPECT_EQ(qv_test::readBytes(tempPath("given.jpg")),
-                  qv_test::readBytes(tempPath("clamped.jpg")))
+        ASSERT_TRUE(image.saveJPEG(scratch.file("given.jpg"), given));
+        ASSERT_TRUE(image.saveJPEG(scratch.file("clamped.jpg"), clamped));
+        EXPECT_EQ(qv_test::readBytes(scratch.file("given.jpg")),
+                  qv_test::readBytes(scratch.file("clamped.jpg")))
             << given;
     }
-    ASSERT_TRUE(image.saveJPEG(tempPath("q50.jpg"), 50));
-    EXPECT_NE(qv_test::readBytes(tempPath("q50.jpg")), qv_test::readBytes(tempPath("clamped.jpg")));
+    ASSERT_TRUE(image.saveJPEG(scratch.file("q50.jpg"), 50));
+    EXPECT_NE(qv_test::readBytes(scratch.file("q50.jpg")), qv_test::readBytes(scratch.file("clamped.jpg")));
 }
 
 TEST(Jpeg, GreyscaleIsExpandedToRgb)
@@ -98,6 +96,20 @@ TEST(Jpeg, GreyscaleIsExpandedToRgb)
         EXPECT_EQ(image.getRed(x, 2), image.getGreen(x, 2));
         EXPECT_EQ(image.getRed(x, 2), image.getBlue(x, 2));
     }
+}
+
+TEST(Jpeg, ArithmeticCodingDecodesAsHuffmanCodingDoes)
+{
+    JpegPlan plan = colourPlan(24, 16);
+    qv_Image huffman;
+    ASSERT_TRUE(loadFromHeap(huffman, qv_test::makeJPEG(plan)));
+    plan.arithmetic = true;
+    qv_Image arithmetic;
+    ASSERT_TRUE(loadFromHeap(arithmetic, qv_test::makeJPEG(plan))) << qv_getImageReadError();
+    ASSERT_EQ(arithmetic.getWidth(), 24);
+    // The same coefficients, coded differently: the same pixels.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) ASSERT_EQ(arithmetic.getGreen(x, y), huffman.getGreen(x, y));
 }
 
 TEST(Jpeg, RowsAreTopDown)
@@ -136,18 +148,17 @@ TEST(Jpeg, TruncatedBlocksFailWithoutReadingPastTheEnd)
 
 TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
 {
+    const ScratchDir scratch;
     const Bytes good = qv_test::makeJPEG(colourPlan(16, 16));
     Bytes noImage = good;
     noImage[1] = 0xD9;  // start-of-image marker replaced
-    Bytes badMarker = good;
-    badMarker[3] = 0x01;  // first segment marker destroyed
     Bytes zeroSize = good;
     // Frame header: width and height follow "FF C0, length, precision".
     const std::string text(good.begin(), good.end());
     const std::size_t sof = text.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
     zeroSize[sof + 5] = zeroSize[sof + 6] = 0;
-    for (const Bytes& file : {noImage, badMarker, zeroSize, Bytes{0xFF, 0xD8}, Bytes{}}) {
+    for (const Bytes& file : {noImage, zeroSize, Bytes{0xFF, 0xD8}, Bytes{}}) {
         qv_Image image(4, 4);
         image.fill(7, 7, 7, 7);
         EXPECT_FALSE(loadFromHeap(image, file));
@@ -155,18 +166,74 @@ TEST(Jpeg, CorruptFilesFailAndLeaveAnEmptyImage)
     }
     qv_Image image;
     EXPECT_FALSE(image.loadJPEGData(nullptr, 10));
-    EXPECT_FALSE(image.loadJPEG(tempPath("missing.jpg")));
+    EXPECT_FALSE(image.loadJPEG(scratch.file("missing.jpg")));
+}
+
+// Data the library decodes with a warning loads, as every viewer shows it: a destroyed
+// marker before the tables, or stray bytes before one, are skipped.
+TEST(Jpeg, WarningsDoNotFailTheRead)
+{
+    const Bytes good = qv_test::makeJPEG(colourPlan(16, 16));
+    qv_Image expected;
+    ASSERT_TRUE(loadFromHeap(expected, good));
+    Bytes badMarker = good;
+    badMarker[3] = 0x01;  // the first segment's marker destroyed
+    Bytes strayBytes = good;
+    const std::string text(good.begin(), good.end());
+    const std::size_t dqt = text.find("\xFF\xDB");
+    ASSERT_NE(dqt, std::string::npos);
+    strayBytes.insert(strayBytes.begin() + std::ptrdiff_t(dqt), {0x00, 0x13, 0x37});
+    for (const Bytes& file : {badMarker, strayBytes}) {
+        qv_Image image;
+        ASSERT_TRUE(loadFromHeap(image, file)) << qv_getImageReadError();
+        EXPECT_EQ(qv_getImageReadError(), "");
+        ASSERT_EQ(image.getWidth(), 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(image.getRed(x, y) << 16 | image.getGreen(x, y) << 8 | image.getBlue(x, y),
+                          expected.getRed(x, y) << 16 | expected.getGreen(x, y) << 8 |
+                              expected.getBlue(x, y));
+    }
+}
+
+// Found by the fuzzer: the library skips stray bytes after the start-of-image marker, so
+// such a file loads; the kind of a file is therefore told by that marker alone.
+TEST(Jpeg, StrayByteAfterTheStartMarkerLoadsAndIsAJpeg)
+{
+    const Bytes file = qv_test::readBytes(std::string(QV_FIXTURE_DIR) +
+                                          "/../fuzz/regressions/jpeg/stray-byte-after-start-of-image.jpg");
+    ASSERT_GT(file.size(), 3u);
+    ASSERT_NE(file[2], 0xFF);
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, file)) << qv_getImageReadError();
+    EXPECT_EQ(image.getWidth(), 16);
+    EXPECT_EQ(qv_imageFileTypeOf(file.data(), file.size()), QV_IMAGE_FILE_JPEG);
+    EXPECT_EQ(qv_imageFileTypeOf(file.data(), 1), QV_IMAGE_FILE_UNKNOWN);
+    EXPECT_EQ(qv_imageFileTypeOf(nullptr, 10), QV_IMAGE_FILE_UNKNOWN);
+}
+
+// The end of the data before the end of the picture is the one warning that fails:
+// the rest of the picture would be grey.
+TEST(Jpeg, TruncatedDataFailsWithItsReason)
+{
+    const Bytes good = qv_test::makeJPEG(colourPlan(64, 64));
+    qv_Image image;
+    EXPECT_FALSE(loadFromHeap(image, Bytes(good.begin(), good.end() - 40)));
+    EXPECT_EQ(qv_getImageReadError(), "JPEG data truncated");
+    EXPECT_FALSE(loadFromHeap(image, Bytes{0xFF, 0xD8, 0xFF, 0xD9}));  // an error: no image
+    EXPECT_EQ(qv_getImageReadError(), "JPEG: JPEG datastream contains no image");
 }
 
 TEST(Jpeg, SaveFailsForEmptyImageOrUnwritablePath)
 {
+    const ScratchDir scratch;
     qv_Image empty;
-    EXPECT_FALSE(empty.saveJPEG(tempPath("empty.jpg"), 90));
+    EXPECT_FALSE(empty.saveJPEG(scratch.file("empty.jpg"), 90));
     qv_Image image(2, 2);
-    EXPECT_FALSE(image.saveJPEG(std::string(QV_BINARY_DIR) + "/no/such/dir/x.jpg", 90));
+    EXPECT_FALSE(image.saveJPEG(scratch.file("no/such/dir/x.jpg"), 90));
     // Wider than the format allows: the library's error ends the write with false.
     qv_Image wide(70000, 1);
-    EXPECT_FALSE(wide.saveJPEG(tempPath("wide.jpg"), 90));
+    EXPECT_FALSE(wide.saveJPEG(scratch.file("wide.jpg"), 90));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/image.h"
 
 #include "tests/formats/image/image_builders.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ bool loadFromHeap(qv_Image& image, const Bytes& bytes)
 {
     const qv_test::HeapBlock block(bytes);
     return image.loadPNGData(block.data.get(), block.size);
-}
-
-std::string tempPath(const std::string& name)
-{
-    return std::string(QV_BINARY_DIR) + "/png_test_" + name;
 }
 
 PngPlan plan(int width, int height, int colorType, int bitDepth, std::vector<Bytes> rows)
@@ -117,25 +113,6 @@ TEST(Png, GreyOneBitReadsEveryBitFromTheTop)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(image.getRed(x, 0), expected[x] * 255) << x;
 }
 
-struct ZeroCase {
-    const char* name;
-    PngPlan png;
-};
-
-void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.name; }
-class PngUnsupported : public testing::TestWithParam<ZeroCase> {};
-
-// Read, but not converted: failure with the allocated size and zero pixels.
-TEST_P(PngUnsupported, AllocatedWithZeroPixels)
-{
-    qv_Image image(3, 3);
-    image.fill(9, 9, 9, 9);
-    EXPECT_FALSE(loadFromHeap(image, qv_test::makePNG(GetParam().png)));
-    EXPECT_EQ(image.getWidth(), GetParam().png.width);
-    EXPECT_EQ(image.getHeight(), GetParam().png.height);
-    EXPECT_TRUE(allZero(image));
-}
-
 PngPlan palette(int bits, Bytes row)
 {
     PngPlan s = plan(2, 1, PNG_COLOR_TYPE_PALETTE, bits, {std::move(row)});
@@ -143,23 +120,62 @@ PngPlan palette(int bits, Bytes row)
     return s;
 }
 
+// The depths and colour types that were refused before: each is read into RGBA.
 INSTANTIATE_TEST_SUITE_P(
-    Table, PngUnsupported,
-    testing::Values(ZeroCase{"greyAlpha8", plan(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2, 3, 4}})},
-                    ZeroCase{"grey2", plan(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0xC0}})},
-                    ZeroCase{"grey4", plan(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x12}})},
-                    ZeroCase{"palette1", palette(1, {0x40})}, ZeroCase{"palette2", palette(2, {0x10})},
-                    ZeroCase{"palette4", palette(4, {0x01})},
-                    // An index past the palette is corrupt data, not a colour.
-                    ZeroCase{"paletteIndexPastEnd", palette(8, {1, 2})}),
-    [](const testing::TestParamInfo<ZeroCase>& info) { return info.param.name; });
+    Expanded, PngColourTypes,
+    testing::Values(
+        ColourCase{"greyAlpha8", plan(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2, 3, 4}}), {1, 1, 1, 2},
+                   {3, 3, 3, 4}},
+        // 2 bits: 3 is 255, 1 is 85; 4 bits: 1 is 17, 2 is 34.
+        ColourCase{"grey2", plan(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0xD0}}), {255, 255, 255, 255},
+                   {85, 85, 85, 255}},
+        ColourCase{"grey4", plan(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x12}}), {17, 17, 17, 255},
+                   {34, 34, 34, 255}},
+        ColourCase{"palette1", palette(1, {0x40}), {255, 0, 0, 255}, {0, 255, 0, 255}},
+        ColourCase{"palette2", palette(2, {0x10}), {255, 0, 0, 255}, {0, 255, 0, 255}},
+        ColourCase{"palette4", palette(4, {0x01}), {255, 0, 0, 255}, {0, 255, 0, 255}},
+        // 16 bits are scaled to 8 with rounding: v x 255 / 65535.
+        ColourCase{"rgb16", plan(1, 2, PNG_COLOR_TYPE_RGB, 16, {{0x80, 0x7F, 0x80, 0x80, 0xFF, 0xFF},
+                                                                {0x00, 0x80, 0x01, 0x01, 0xFE, 0xFF}}),
+                   {128, 128, 255, 255}, {0, 1, 254, 255}},
+        ColourCase{"greyAlpha16", plan(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0x12, 0x34, 0x00, 0x7F}}),
+                   {18, 18, 18, 0}, {18, 18, 18, 0}}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
 
-TEST(Png, SixteenBitsIsRejectedBeforeAllocation)
+// A palette index past the palette is drawn as libpng and viewers draw it: opaque black.
+TEST(Png, PaletteIndexPastThePaletteIsOpaqueBlack)
 {
-    qv_Image image(3, 3);
-    EXPECT_FALSE(loadFromHeap(image, qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_RGB, 16,
-                                                           {{0, 1, 0, 2, 0, 3}}))));
-    EXPECT_EQ(image.getWidth(), 0);
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(palette(8, {1, 2})))) << qv_getImageReadError();
+    EXPECT_EQ(rgbaAt(image, 0, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(rgbaAt(image, 1, 0), (Rgba{0, 0, 0, 255}));
+}
+
+// Transparency: alpha entries for the first palette entries (the rest stay opaque), and
+// a key colour for grey and RGB images, matched before 16 bits are scaled down.
+TEST(Png, TransparencyChunkGivesAlpha)
+{
+    PngPlan indexed = plan(3, 1, PNG_COLOR_TYPE_PALETTE, 2, {{0x18}});  // indices 0, 1, 2
+    indexed.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    indexed.transparency = {0, 100};
+    qv_Image image;
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(indexed))) << qv_getImageReadError();
+    EXPECT_EQ(rgbaAt(image, 0, 0), (Rgba{10, 20, 30, 0}));
+    EXPECT_EQ(rgbaAt(image, 1, 0), (Rgba{40, 50, 60, 100}));
+    EXPECT_EQ(rgbaAt(image, 2, 0), (Rgba{70, 80, 90, 255}));
+
+    // 0x1234 is the key; 0x1235 scales to the same 8-bit grey but stays opaque.
+    PngPlan grey = plan(2, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0x12, 0x35}});
+    grey.transparentColour = {0, 0, 0, 0, 0x1234};
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(grey))) << qv_getImageReadError();
+    EXPECT_EQ(rgbaAt(image, 0, 0), (Rgba{18, 18, 18, 0}));
+    EXPECT_EQ(rgbaAt(image, 1, 0), (Rgba{18, 18, 18, 255}));
+
+    PngPlan rgb = plan(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 1, 2, 4}});
+    rgb.transparentColour = {0, 1, 2, 3, 0};
+    ASSERT_TRUE(loadFromHeap(image, qv_test::makePNG(rgb))) << qv_getImageReadError();
+    EXPECT_EQ(rgbaAt(image, 0, 0), (Rgba{1, 2, 3, 0}));
+    EXPECT_EQ(rgbaAt(image, 1, 0), (Rgba{1, 2, 4, 255}));
 }
 
 TEST(Png, RefusesSizesBeyondTheStorageRule)
@@ -189,6 +205,7 @@ TEST(Png, SizeTheDataCannotHoldIsRefusedWithoutAllocating)
 
 TEST(Png, WrongSignatureAndAbsentInput)
 {
+    const ScratchDir scratch;
     Bytes file = qv_test::makePNG(plan(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{5}}));
     file[1] = 'Q';
     qv_Image image(2, 2);
@@ -197,7 +214,23 @@ TEST(Png, WrongSignatureAndAbsentInput)
     image.allocate(2, 2);
     EXPECT_FALSE(image.loadPNGData(nullptr, 10));
     EXPECT_EQ(image.getWidth(), 0);
-    EXPECT_FALSE(image.loadPNG(tempPath("missing.png")));
+    EXPECT_FALSE(image.loadPNG(scratch.file("missing.png")));
+}
+
+TEST(Png, FailuresTellTheirReason)
+{
+    Bytes file = qv_test::makePNG(palette8());
+    file[30] ^= 0x01;  // inside the header chunk: its checksum no longer matches
+    qv_Image image;
+    EXPECT_FALSE(loadFromHeap(image, file));
+    EXPECT_EQ(qv_getImageReadError(), "PNG: IHDR: CRC error");
+    const Bytes good = qv_test::makePNG(palette8());
+    EXPECT_FALSE(loadFromHeap(image, Bytes(good.begin(), good.end() - 20)));
+    EXPECT_EQ(qv_getImageReadError(), "PNG: truncated data");
+    EXPECT_FALSE(loadFromHeap(image, Bytes{'G', 'I', 'F', '8'}));
+    EXPECT_EQ(qv_getImageReadError(), "not a PNG file");
+    EXPECT_TRUE(loadFromHeap(image, good));
+    EXPECT_EQ(qv_getImageReadError(), "");
 }
 
 TEST(Png, CorruptDataFailsWithZeroPixels)
@@ -229,11 +262,12 @@ TEST(Png, TruncatedBlocksFailWithoutReadingPastTheEnd)
 
 TEST(Png, WritesRgbAndRgba)
 {
+    const ScratchDir scratch;
     qv_Image image(3, 2);
     image.putPixel(0, 0, 1, 2, 3, 4);
     image.putPixel(2, 1, 250, 251, 252, 0);
     for (bool withAlpha : {false, true}) {
-        const std::string path = tempPath(withAlpha ? "rgba.png" : "rgb.png");
+        const std::string path = scratch.file(withAlpha ? "rgba.png" : "rgb.png");
         ASSERT_TRUE(image.savePNG(path, withAlpha));
         const Bytes file = qv_test::readBytes(path);
         ASSERT_GT(file.size(), 26u);
@@ -249,13 +283,13 @@ TEST(Png, WritesRgbAndRgba)
 
 TEST(Png, SaveFailsForEmptyImageOrUnwritablePath)
 {
+    const ScratchDir scratch;
     qv_Image empty;
-    const std::string path = tempPath("never.png");
-    std::remove(path.c_str());
+    const std::string path = scratch.file("never.png");
     EXPECT_FALSE(empty.savePNG(path, false));
     EXPECT_TRUE(qv_test::readBytes(path).empty());
     qv_Image image(2, 2);
-    EXPECT_FALSE(image.savePNG(std::string(QV_BINARY_DIR) + "/no/such/dir/x.png", true));
+    EXPECT_FALSE(image.savePNG(scratch.file("no/such/dir/x.png"), true));
 }
 
 }  // namespace

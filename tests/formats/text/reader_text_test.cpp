@@ -28,6 +28,11 @@ TEST(Tokenizer, SplitsAtSeparatorsAndSingleCharacterTokens)
               (Tokens{"3", "V", "(", "0", "1", "2", ")", "UV", "(", "0", "1", "2", "3", ")"}));
     EXPECT_EQ(tokens("(){}[]", qv_TokenSet::brackets()), (Tokens{"(", ")", "{", "}", "[", "]"}));
     EXPECT_TRUE(tokens(" ,\t\r\n", qv_TokenSet::plain()).empty());
+    // Value lists of the DirectX text format: ';' separates like ','.
+    EXPECT_EQ(tokens("3;0,1,2;,", qv_TokenSet::semicolons()), (Tokens{"3", "0", "1", "2"}));
+    EXPECT_EQ(tokens("\"Bone\";", qv_TokenSet::semicolons()), (Tokens{"\"Bone\""}));
+    EXPECT_EQ(tokens("3;0,1,2;,", qv_TokenSet::plain()), (Tokens{"3;0", "1", "2;"}));
+    EXPECT_TRUE(tokens(";;,;", qv_TokenSet::semicolons()).empty());
 }
 
 TEST(Tokenizer, ExhaustedLineKeepsGivingTheEmptyToken)
@@ -156,6 +161,39 @@ TEST(TextLines, BufferStyle)
     EXPECT_EQ(bufferLines("a\r\n\n\rb\rc\nlast"), (Tokens{"a", "b", "c"}));
     EXPECT_EQ(bufferLines(std::string_view("a\nb\0c\n", 6)), (Tokens{"a"}));
     EXPECT_TRUE(bufferLines("").empty());
+}
+
+TEST(TextLines, RawBytesInsideAText)
+{
+    // "v [" then four raw bytes (a zero, a line feed, "}" and "x"), then "]" and a line.
+    const std::string_view text("v [\0\n}x]\nnext\n", 14);
+    auto lines = qv_TextLines::fileLines(text, 510);
+    std::string_view line;
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "v [");  // cut at the zero byte
+    const char* bytesStart = line.data() + 3;
+    EXPECT_EQ(lines.textFrom(bytesStart), std::string_view("\0\n}x]\nnext\n", 11));
+    std::string_view bytes;
+    EXPECT_FALSE(lines.takeBytes(bytesStart, 12, bytes));  // past the end: nothing changes
+    ASSERT_TRUE(lines.takeBytes(bytesStart, 4, bytes));
+    EXPECT_EQ(bytes, std::string_view("\0\n}x", 4));
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "]\n");
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "next\n");
+    EXPECT_FALSE(lines.next(line));
+
+    // Places outside the text give nothing.
+    const std::string elsewhere = "abc";
+    EXPECT_TRUE(lines.textFrom(elsewhere.data()).empty());
+    EXPECT_FALSE(lines.takeBytes(elsewhere.data(), 1, bytes));
+
+    // A buffer ends at its first zero byte, so its raw bytes end there too.
+    auto buffer = qv_TextLines::bufferLines(text);
+    ASSERT_FALSE(buffer.next(line));  // "v [" has no line break before the zero byte
+    EXPECT_TRUE(buffer.textFrom(text.data() + 3).empty());
+    EXPECT_FALSE(buffer.takeBytes(text.data() + 3, 4, bytes));
+    EXPECT_EQ(buffer.textFrom(text.data()), "v [");
 }
 
 TEST(TextLines, RemainingCountsUndeliveredBytes)

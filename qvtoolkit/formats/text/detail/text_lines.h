@@ -6,7 +6,7 @@
 #include <vector>
 
 // The line source of every text reader. Readers parse from memory: a file entry point loads
-// the bytes (qv_readFileBytes) and hands them to a qv_TextLines, so that a file and the same
+// the bytes (qv_FileBytes) and hands them to a qv_TextLines, so that a file and the same
 // bytes in memory give the same lines. The formats cut lines by one of four named policies.
 class qv_TextLines {
 public:
@@ -52,17 +52,31 @@ public:
     // Bytes not yet delivered (an upper bound for what the rest of the input can hold).
     std::size_t remaining() const { return text.size() - position; }
 
+    // For raw bytes inside a text (a binary chunk): the text from `from`, a place in a line
+    // already delivered or after it, to its end (for a buffer, to its first zero byte);
+    // empty when `from` lies outside the text. Lines go on from where they were.
+    std::string_view textFrom(const char* from) const;
+
+    // Hands over the `count` bytes that start at `from` (as for textFrom) and goes on with
+    // the lines after them; false, with nothing changed, when the text ends before.
+    bool takeBytes(const char* from, std::size_t count, std::string_view& bytes);
+
 private:
     enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
     qv_TextLines(std::string_view text, Policy policy, std::size_t limit = 0);
     bool nextFileLine(std::string_view& line);
+    // Position of the first zero byte in [from, to), or npos.
+    std::size_t zeroWithin(std::size_t from, std::size_t to);
     bool nextBufferLine(std::string_view& line);
     bool nextPlainLine(std::string_view& line);
+    // Where `from` lies in the text, or npos when it lies outside.
+    std::size_t offsetOf(const char* from) const;
 
     std::string_view text;
     std::size_t position = 0;
     Policy policy;
     std::size_t limit;
+    std::size_t zeroFreeUntil = 0;  // no zero byte before this position (as far as searched)
 };
 
 #endif
