@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "qvtoolkit/formats/text/detail/numbers.h"
@@ -563,4 +564,26 @@ bool qv_MQOParser::deliver(int buildArgument)
         }
     }
     return true;
+}
+
+// ---- the object list ----
+
+std::vector<std::string> qv_MQOParser::listObjects(std::string_view fileBytes)
+{
+    std::vector<std::string> names;
+    try {
+        std::unordered_set<std::string> seen;
+        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, FILE_LINE_LIMIT);
+        std::string_view line;
+        while (lines.next(line)) {
+            const std::size_t open = line.find('{');
+            if (open == std::string_view::npos) continue;
+            qv_Tokenizer tokens(qv_trim(line.substr(0, open)));
+            if (tokens.next() != "Object") continue;
+            std::string name = withoutQuotes(tokens.next());
+            if (seen.insert(name).second) names.push_back(std::move(name));
+        }
+    } catch (const std::exception&) {  // out of memory: the names found so far
+    }
+    return names;
 }

@@ -59,6 +59,10 @@ public:
     // joined must begin with the tokens "Metasequoia Document Format Text Ver 1.0".
     static bool checkHeader(std::string_view fileBytes);
 
+    // The names of the file's Object chunks, each once, in file order: what a program
+    // reading every object asks the reads for.
+    static std::vector<std::string> listObjects(std::string_view fileBytes);
+
 private:
     enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL };
 
