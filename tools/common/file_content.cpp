@@ -97,6 +97,8 @@ qv_Image* FileContent::keepImage(std::unique_ptr<qv_Image> image)
 
 void FileContent::setActor(std::unique_ptr<Actor> character) { actor = std::move(character); }
 
+bool FileContent::isCharacter() const { return actor && actor->isTreeBuilt(); }
+
 void FileContent::setAnimation(std::unique_ptr<Animation> moving) { animation = std::move(moving); }
 
 void FileContent::addToScene(qv_Scene& scene)

@@ -77,6 +77,8 @@ public:
 
     void setActor(std::unique_ptr<Actor> character);
     Actor* getActor() const { return actor.get(); }
+    // A character with its joints linked (it faces -z).
+    bool isCharacter() const;
     void setAnimation(std::unique_ptr<Animation> moving);
     Animation* getAnimation() const { return animation.get(); }
 

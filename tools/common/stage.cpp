@@ -20,6 +20,12 @@ double radians(double degrees) { return degrees * kPi / 180.0; }
 
 }  // namespace
 
+void setDefaultDirection(Orbit& orbit, const FileContent& content)
+{
+    orbit.azimuth = content.isCharacter() ? 210.0 : 30.0;
+    orbit.elevation = content.isCharacter() ? 15.0 : 20.0;
+}
+
 Stage::Stage()
     : scene(std::make_unique<qv_Scene>()),
       camera(std::make_unique<qv_Model>()),

@@ -27,6 +27,10 @@ struct Orbit {
     qv_Vector target;
 };
 
+// The direction a file is first seen from: a character from its front (it faces -z), any
+// other model from the front right and a little above.
+void setDefaultDirection(Orbit& orbit, const FileContent& content);
+
 class Stage {
 public:
     Stage();
