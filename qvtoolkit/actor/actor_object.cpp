@@ -1,10 +1,11 @@
-// Character loading: the actor's own scan of the Metasequoia file (materials at fixed
-// token positions and widths, texture names, object names and their material numbers),
+// Character loading: the actor's own scan of the Metasequoia file (materials by attribute
+// name at fixed character widths, texture names, object names and their material numbers),
 // then the textures, and one joint model, object model and mesh per object.
 
 #include "qvtoolkit/actor/actor.h"
 
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
@@ -26,6 +27,54 @@ const char* const BASE_OBJECT_NAME = "<base>";
 std::string_view tokenAt(const std::vector<std::string_view>& tokens, std::size_t k)
 {
     return k < tokens.size() ? tokens[k] : std::string_view();
+}
+
+// Whether the token is the material attribute `name`, as "dif(0.800)" is "dif": the name
+// must begin the token (tabs before it aside) and be followed by "(", so "vcol(1)" is not
+// "col". The token is given back without the tabs.
+bool isAttribute(std::string_view& token, std::string_view name)
+{
+    std::string_view bare = token;
+    while (!bare.empty() && bare.front() == '\t') bare.remove_prefix(1);
+    if (bare.size() <= name.size() || bare.substr(0, name.size()) != name || bare[name.size()] != '(') {
+        return false;
+    }
+    token = bare;
+    return true;
+}
+
+// The first token in [from, to) that is the attribute `name`; empty when there is none.
+std::string_view findAttribute(const std::vector<std::string_view>& tokens, std::size_t from,
+                               std::size_t to, std::string_view name)
+{
+    for (std::size_t k = from; k < to; ++k) {
+        std::string_view token = tokens[k];
+        if (isAttribute(token, name)) return token;
+    }
+    return std::string_view();
+}
+
+// The lines the scan reads. The raw bytes of a binary vertex chunk are stepped over, so
+// that bytes which happen to look like markers are not taken for them. False when such a
+// chunk's bytes are not all there.
+bool scanLines(std::string_view text, std::vector<std::string_view>& lines)
+{
+    qv_TextLines source = qv_TextLines::plainLines(text);
+    bool inBinaryChunk = false;
+    for (std::string_view line; source.next(line);) {
+        if (inBinaryChunk) {
+            std::string_view data;
+            const qv_MQOBinary binary = qv_takeMQOBinary(source, line, data);
+            if (binary == qv_MQOBinary::BROKEN) return false;
+            if (binary == qv_MQOBinary::TAKEN) continue;
+            if (qv_contains(line, "}")) inBinaryChunk = false;
+        } else {
+            inBinaryChunk = qv_opensMQOBinaryChunk(line);
+        }
+        lines.push_back(line);
+    }
+    lines.emplace_back();
+    return true;
 }
 
 // The texture a "tex(" token names: from five characters after the start of "tex(" up
@@ -50,8 +99,8 @@ bool isPngName(const std::string& name)
 
 bool Actor::scanObjectFile(std::string_view text)
 {
-    std::vector<std::string_view> lines = qv_TextLines::plainLines(text).rest();
-    lines.emplace_back();
+    std::vector<std::string_view> lines;
+    if (!scanLines(text, lines)) return false;
 
     // One scratch colour and material serve every material line, so a rejected value
     // keeps what the previous material had.
@@ -64,16 +113,27 @@ bool Actor::scanObjectFile(std::string_view text)
         for (++line; line < lines.size() && !qv_contains(lines[line], "}"); ++line) {
             const std::vector<std::string_view> tokens = qv_splitFields(lines[line], ' ');
             for (std::size_t j = 0; j < tokens.size(); ++j) {
-                if (!qv_contains(tokens[j], "col(")) continue;
-                color.init(qv_lenientReal(qv_slice(tokenAt(tokens, j), 4, 5)),
+                std::string_view colour = tokens[j];
+                if (!isAttribute(colour, "col")) continue;
+                // The colour takes the three tokens after it; the other attributes are
+                // found by name up to the next colour, which starts another material.
+                std::size_t end = j + 1;
+                for (std::string_view next; end < tokens.size(); ++end) {
+                    next = tokens[end];
+                    if (isAttribute(next, "col")) break;
+                }
+                auto value = [&](std::string_view name, std::size_t width) {
+                    return qv_lenientReal(qv_slice(findAttribute(tokens, j + 4, end, name), name.size() + 1, width));
+                };
+                color.init(qv_lenientReal(qv_slice(colour, 4, 5)),
                            qv_lenientReal(tokenAt(tokens, j + 1)),
                            qv_lenientReal(tokenAt(tokens, j + 2)),
                            qv_lenientReal(qv_slice(tokenAt(tokens, j + 3), 0, 5)));
-                const float dif = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 4), 4, 5)));
-                const float amb = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 5), 4, 5)));
-                const float emi = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 6), 4, 5)));
-                const float spc = qv_narrowToFloat(qv_lenientReal(qv_slice(tokenAt(tokens, j + 7), 4, 5)));
-                const double power = qv_lenientReal(qv_slice(tokenAt(tokens, j + 8), 6, 4));
+                const float dif = qv_narrowToFloat(value("dif", 5));
+                const float amb = qv_narrowToFloat(value("amb", 5));
+                const float emi = qv_narrowToFloat(value("emi", 5));
+                const float spc = qv_narrowToFloat(value("spc", 5));
+                const double power = value("power", 4);
                 const float r = static_cast<float>(color.getRed());
                 const float g = static_cast<float>(color.getGreen());
                 const float b = static_cast<float>(color.getBlue());
@@ -84,7 +144,7 @@ bool Actor::scanObjectFile(std::string_view text)
                 material.setShininess(power);
                 materials.push_back(material);
 
-                const std::string name = textureNameOf(tokenAt(tokens, j + 9));
+                const std::string name = textureNameOf(findAttribute(tokens, j + 4, end, "tex"));
                 if (name.empty()) {
                     materialTextureIndex.push_back(-1);
                     break;  // the rest of this line is not scanned

@@ -215,6 +215,84 @@ TEST(ActorLoadObject, MaterialTokensAtFixedPositionsAndWidths)
     EXPECT_EQ(actor.getMaterialTextureIndex(), (std::vector<std::int32_t>{0, -1, -1, -1, -1, -1, -1, -1}));
 }
 
+TEST(ActorLoadObject, AttributesAreMatchedAsWholeNames)
+{
+    // "vcol(1)" is no colour, "col(trim)" in a quoted name is none either, and attributes
+    // written between the power and the texture (reflect, refract) do not hide the texture.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("version-1.1-character.mqo")));
+    EXPECT_TRUE(output.alerts.empty());
+    EXPECT_TRUE(output.errors.empty());
+    const auto& m = actor.getMaterials();
+    ASSERT_EQ(m.size(), 3u);
+    expectScanned(m[0], 1.0f, 0.8f, 0.6f, 0.8f, 0.6f, 0.0f, 0.1f, 5.0f);
+    expectScanned(m[1], 0.5f, 0.5f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f, 10.0f);
+    expectScanned(m[2], 0.2f, 0.4f, 1.0f, 1.0f, 0.25f, 0.5f, 0.0f, 30.0f);
+    EXPECT_EQ(actor.getTextureNames(), (std::vector<std::string>{"skin.bmp", "face.png"}));
+    EXPECT_EQ(actor.getMaterialTextureIndex(), (std::vector<std::int32_t>{0, 1, -1}));
+
+    // The toolkit's reader makes the same colours of the same lines.
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadMetasequoia(actorFixture("version-1.1-character.mqo"), "body", 1, 1, 0));
+    ASSERT_EQ(mesh.getMaterialCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const qv_Material& read = mesh.getMaterialAt(k);
+        for (auto colour : {&qv_Material::getDiffuse, &qv_Material::getAmbient, &qv_Material::getEmission,
+                            &qv_Material::getSpecular}) {
+            EXPECT_NEAR((m[k].*colour)().getRed(), (read.*colour)().getRed(), 1e-6);
+            EXPECT_NEAR((m[k].*colour)().getGreen(), (read.*colour)().getGreen(), 1e-6);
+            EXPECT_NEAR((m[k].*colour)().getBlue(), (read.*colour)().getBlue(), 1e-6);
+        }
+        EXPECT_DOUBLE_EQ(m[k].getShininess(), read.getShininess());
+    }
+}
+
+TEST(ActorLoadObject, Version11CharacterWithPolygonsAndLinesLoads)
+{
+    // "body" is an L of six corners with a line beside it, "head" a pentagon, "guides" only
+    // lines: every object loads, the lines without surface.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("version-1.1-character.mqo")));
+    EXPECT_TRUE(output.errors.empty());
+    EXPECT_EQ(actor.getObjectNames(), (std::vector<std::string>{"<base>", "body", "head", "guides"}));
+    EXPECT_EQ(actor.getObjectMaterialIndex(), (std::vector<std::int32_t>{0, 1, 2}));
+    const auto* body = dynamic_cast<qv_IFSTexture*>(actor.getShape(1));
+    const auto* head = dynamic_cast<qv_IFSTexture*>(actor.getShape(2));
+    const auto* guides = dynamic_cast<qv_IndexFaceSet*>(actor.getShape(3));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(guides, nullptr);
+    EXPECT_EQ(body->getImage(), actor.getTexture(0));
+    EXPECT_EQ(head->getImage(), actor.getTexture(1));
+    EXPECT_EQ(body->getMesh()->getFaceCount(), 4);
+    EXPECT_EQ(body->getMesh()->getVertexCount(), 6);
+    EXPECT_EQ(head->getMesh()->getFaceCount(), 3);
+    EXPECT_EQ(guides->getFaceCount(), 0);
+    for (std::int32_t i = 1; i <= 3; ++i) EXPECT_EQ(actor.getObjectModel(i)->getShape(), actor.getShape(i));
+}
+
+TEST(ActorLoadObject, BinaryVerticesAreSteppedOverByTheScan)
+{
+    // The bytes of "other" hold "Object \"" and "M(1)": read as text they would add an
+    // object and give "other" material 1.
+    CapturedOutput output;
+    Actor actor;
+    ASSERT_TRUE(actor.loadObject(actorFixture("binary-vertices.mqo")));
+    EXPECT_TRUE(output.alerts.empty());
+    EXPECT_EQ(actor.getObjectNames(), (std::vector<std::string>{"<base>", "other", "body"}));
+    EXPECT_EQ(actor.getObjectMaterialIndex(), (std::vector<std::int32_t>{0, 1}));
+    ASSERT_EQ(actor.getMaterials().size(), 2u);
+    const auto* body = dynamic_cast<qv_IndexFaceSet*>(actor.getShape(2));
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->getVertexCount(), 4);
+    EXPECT_EQ(body->getFaceCount(), 2);
+    EXPECT_DOUBLE_EQ(body->getVertexPosition(2).x, 1.0);
+    EXPECT_DOUBLE_EQ(body->getVertexPosition(2).y, 2.0);
+}
+
 TEST(ActorLoadObject, ObjectWithoutFacesTakesTheNextMaterialNumber)
 {
     Actor actor;
@@ -276,6 +354,7 @@ TEST(ActorLoadObject, FailuresReportAndLeaveTheActorEmpty)
         {"broken-jpeg-texture.mqo", {}, {"Texture File(" + dir + "broken.jpg) Read Error."}},
         {"broken-jpeg-named-png.mqo", {"Texture File(" + dir + "broken-jpeg.png) Read Error."}, {}},
         {"vertex-count-mismatch.mqo", {}, {"MQO File Read Error."}},
+        {"broken-binary-vertices.mqo", {"Enum Object Error."}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,5 +1,6 @@
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 
+#include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 
 // Sections: targets and entry points; the body (chunk stack, vertex, material and face
@@ -21,11 +22,16 @@
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
+#include "qvtoolkit/shape/detail/polygon_triangulation.h"
 #include "qvtoolkit/shape/texture.h"
 
 namespace {
 
-constexpr std::size_t FILE_LINE_LIMIT = 510;
+// The header lines are read as pieces of at most this many characters. Body lines are
+// read whole, so long material and face lines (large polygons with texture coordinates)
+// are never cut into pieces that would read as lines of their own.
+constexpr std::size_t HEADER_LINE_LIMIT = 510;
+constexpr std::size_t WHOLE_LINES = std::numeric_limits<std::size_t>::max();
 
 std::string withoutQuotes(std::string_view text)
 {
@@ -173,17 +179,18 @@ void qv_MQOParser::setTexturedMeshTarget(qv_IFSTexture* shape)
 bool qv_MQOParser::checkHeader(std::string_view fileBytes)
 {
     // The first two lines joined, the second possibly unterminated.
-    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, FILE_LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, HEADER_LINE_LIMIT);
     std::string joined;
     std::string_view line;
     for (int i = 0; i < 2 && lines.next(line); ++i) joined.append(line);
-    static const char* const expected[] = {"Metasequoia", "Document", "Format",
-                                           "Text",        "Ver",      "1.0"};
+    static const char* const expected[] = {"Metasequoia", "Document", "Format", "Text", "Ver"};
     qv_Tokenizer tokens(joined);
     for (const char* word : expected) {
         if (tokens.next() != word) return false;
     }
-    return true;
+    // Version 1.1 adds chunks and attributes that are skipped as all unknown ones are.
+    const std::string_view version = tokens.next();
+    return version == "1.0" || version == "1.1";
 }
 
 bool qv_MQOParser::readFile(const std::string& fileName, const std::string& objectName,
@@ -201,7 +208,7 @@ bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& o
 {
     if (!hasTarget()) return false;
     if (!checkHeader(fileBytes)) return false;
-    qv_TextLines lines = qv_TextLines::fileLines(fileBytes, FILE_LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
     return read(lines, objectName, materialFilter, buildArgument);
 }
 
@@ -233,6 +240,9 @@ void qv_MQOParser::reset()
     hasCoords.clear();
     materialIds.clear();
     materials.clear();
+    polygons.clear();
+    polygonCorners.clear();
+    polygonCoords.clear();
     vertexCopies.clear();
 }
 
@@ -242,6 +252,7 @@ bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int 
     try {
         reset();
         if (!readBody(lines, objectName, materialFilter)) return false;
+        if (!triangulatePolygons()) return false;
         if (!validate()) return false;
         removeUnreferencedVertices();
         if (seamSplitting) splitSeams();
@@ -258,6 +269,17 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
 {
     std::string_view line;
     while (lines.next(line)) {
+        // Inside a binary vertex chunk the bytes after a "Vector" line are no text.
+        const Role innermost = chunks.back();
+        if (innermost == Role::BINARY_VERTEX || innermost == Role::BINARY_OTHER) {
+            std::string_view data;
+            const qv_MQOBinary binary = qv_takeMQOBinary(lines, line, data);
+            if (binary == qv_MQOBinary::BROKEN) return false;
+            if (binary == qv_MQOBinary::TAKEN) {
+                if (innermost == Role::BINARY_VERTEX && !readBinaryVertices(data)) return false;
+                continue;
+            }
+        }
         const std::size_t open = line.find('{');
         if (open != std::string_view::npos) {
             bool dataLine = false;
@@ -295,11 +317,13 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
     } else if (name == "Material") {
         role = Role::MATERIAL;
         materialOpen = true;
-    } else if (objectOpen && name == "vertex") {
+    } else if (name == "BVertex" && !objectOpen) {
+        role = Role::BINARY_OTHER;  // stepped over, whatever it holds
+    } else if (objectOpen && (name == "vertex" || name == "BVertex")) {
         const int count = qv_lenientInteger(argument);
         if (count < 0) return false;
-        role = Role::VERTEX;
-        vertexOpen = true;
+        role = name == "vertex" ? Role::VERTEX : Role::BINARY_VERTEX;
+        vertexOpen = role == Role::VERTEX;
         declaredVertexCount = count;
         // A hint only, never more than the rest of the input could hold (two bytes a line).
         parsedPositions.reserve(parsedPositions.size() +
@@ -331,8 +355,9 @@ bool qv_MQOParser::closeChunk()
         objectOpen = false;
         break;
     case Role::VERTEX:
+    case Role::BINARY_VERTEX:
         vertexOpen = false;
-        // Every vertex line read so far must match the declared count.
+        // Every vertex read so far must match the declared count.
         return parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount);
     case Role::FACE:
         faceOpen = false;
@@ -341,6 +366,7 @@ bool qv_MQOParser::closeChunk()
         materialOpen = false;
         break;
     case Role::OTHER:
+    case Role::BINARY_OTHER:
         break;
     }
     return true;
@@ -354,6 +380,27 @@ bool qv_MQOParser::readVertexLine(std::string_view line)
         if (!qv_readReal(tokens.next(), value)) return false;
     }
     parsedPositions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    return true;
+}
+
+// Little-endian 32-bit floats, x y z per vertex.
+bool qv_MQOParser::readBinaryVertices(std::string_view data)
+{
+    constexpr std::size_t VERTEX_BYTES = 12;
+    if (data.size() % VERTEX_BYTES != 0) return false;
+    parsedPositions.reserve(parsedPositions.size() + data.size() / VERTEX_BYTES);
+    for (std::size_t at = 0; at < data.size(); at += VERTEX_BYTES) {
+        double xyz[3];
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t bits = 0;
+            for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(data[at + 4 * k + b]);
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value)) return false;
+            xyz[k] = value;
+        }
+        parsedPositions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    }
     return true;
 }
 
@@ -395,21 +442,22 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
 {
     qv_Tokenizer tokens(line, qv_TokenSet::brackets());
     int n = 0;
-    if (!qv_readInteger(tokens.next(), n) || (n != 3 && n != 4)) return false;
+    if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS) return false;
+    const std::size_t count = static_cast<std::size_t>(n);
 
-    int vertices[4] = {0, 0, 0, 0};
-    float coords[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    faceVertices.assign(count, 0);
+    faceValues.assign(2 * count, 0.0f);
     bool haveVertices = false, haveCoords = false;
     int materialId = -1;
     for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
         if (token == "V") {
             if (haveVertices) return false;  // a second corner list
             if (tokens.next() != "(") return false;
-            for (int k = 0; k < n; ++k) {
+            for (int& vertex : faceVertices) {
                 int value = 0;
                 if (!qv_readInteger(tokens.next(), value)) return false;
                 // Stored 1-based; the largest value stays out of range instead of wrapping.
-                vertices[k] = value == std::numeric_limits<int>::max() ? value : value + 1;
+                vertex = value == std::numeric_limits<int>::max() ? value : value + 1;
             }
             if (tokens.next() != ")") return false;
             haveVertices = true;
@@ -419,52 +467,94 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
             if (tokens.next() != ")") return false;
         } else if (token == "UV") {
             if (tokens.next() != "(") return false;
-            for (int k = 0; k < 2 * n; ++k) {
-                if (!qv_readFloat(tokens.next(), coords[k])) return false;
+            for (float& value : faceValues) {
+                if (!qv_readFloat(tokens.next(), value)) return false;
             }
             if (tokens.next() != ")") return false;
             haveCoords = true;
         }
     }
     if (!haveVertices) return false;
+    if (n == 2) return true;  // a line (an edge kept as a guide) has no surface
     if (materialFilter >= 0 && materialFilter != materialId) return true;
 
-    // Reverse the winding: exchange the first and third corners.
-    std::swap(vertices[0], vertices[2]);
-    std::swap(coords[0], coords[4]);
-    std::swap(coords[1], coords[5]);
-    auto coordAt = [&](int k) {
-        return qv_UVCoord(coords[2 * k], 1.0 - static_cast<double>(coords[2 * k + 1]));
-    };
-    auto addTriangle = [&](int a, int b, int c) {
-        corners.push_back(vertices[a]);
-        corners.push_back(vertices[b]);
-        corners.push_back(vertices[c]);
-        if (haveCoords) {
-            cornerCoords.push_back(coordAt(a));
-            cornerCoords.push_back(coordAt(b));
-            cornerCoords.push_back(coordAt(c));
-        } else {
-            for (int k = 0; k < 3; ++k) cornerCoords.emplace_back(0.0, 0.0);
-        }
-        hasCoords.push_back(haveCoords ? 1 : 0);
-        materialIds.push_back(materialId);
-    };
-    addTriangle(0, 1, 2);
-    if (n == 4) addTriangle(0, 2, 3);
+    // Reverse the winding: the corners in the order c2, c1, c0, c(n-1), ..., c3. For a
+    // triangle and a quadrilateral that is the exchange of the first and third corners.
+    std::swap(faceVertices[0], faceVertices[2]);
+    std::reverse(faceVertices.begin() + 3, faceVertices.end());
+    faceCoords.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t from = k < 3 ? 2 - k : count + 2 - k;
+        faceCoords.emplace_back(faceValues[2 * from], 1.0 - static_cast<double>(faceValues[2 * from + 1]));
+    }
+
+    if (n == 3) {
+        addTriangle(0, 1, 2, haveCoords, materialId);
+    } else if (n == 4) {
+        addTriangle(0, 1, 2, haveCoords, materialId);
+        addTriangle(0, 2, 3, haveCoords, materialId);
+    } else {
+        // Cut once every position is known: the triangles keep their place in the lists.
+        polygons.push_back(Polygon{hasCoords.size(), polygonCorners.size(), count});
+        polygonCorners.insert(polygonCorners.end(), faceVertices.begin(), faceVertices.end());
+        polygonCoords.insert(polygonCoords.end(), faceCoords.begin(), faceCoords.end());
+        for (std::size_t t = 0; t + 2 < count; ++t) addTriangle(0, 0, 0, haveCoords, materialId);
+    }
     return true;
+}
+
+// Appends the triangle of corners a, b, c of the face line being read.
+void qv_MQOParser::addTriangle(int a, int b, int c, bool withCoords, int materialId)
+{
+    for (int k : {a, b, c}) {
+        corners.push_back(faceVertices[static_cast<std::size_t>(k)]);
+        cornerCoords.push_back(withCoords ? faceCoords[static_cast<std::size_t>(k)] : qv_UVCoord(0.0, 0.0));
+    }
+    hasCoords.push_back(withCoords ? 1 : 0);
+    materialIds.push_back(materialId);
 }
 
 // ---- after the body ----
 
-bool qv_MQOParser::validate() const
+long long qv_MQOParser::vertexLimit() const
 {
-    // After a successful body the declared count equals the vertex lines read; the smaller
-    // of the two still bounds the corner numbers, so no corner can leave the list.
+    // After a successful body the declared count equals the vertices read; the smaller of
+    // the two still bounds the corner numbers, so no corner can leave the list.
     long long limit = declaredVertexCount;
     if (limit > static_cast<long long>(parsedPositions.size())) {
         limit = static_cast<long long>(parsedPositions.size());
     }
+    return limit;
+}
+
+bool qv_MQOParser::triangulatePolygons()
+{
+    const long long limit = vertexLimit();
+    std::vector<qv_Vector> outline;
+    std::vector<int> cut;
+    for (const Polygon& polygon : polygons) {
+        const int* vertex = polygonCorners.data() + polygon.firstCorner;
+        const qv_UVCoord* coord = polygonCoords.data() + polygon.firstCorner;
+        outline.clear();
+        for (std::size_t k = 0; k < polygon.cornerCount; ++k) {
+            if (vertex[k] < 1 || vertex[k] > limit) return false;
+            outline.push_back(parsedPositions[static_cast<std::size_t>(vertex[k] - 1)]);
+        }
+        cut.clear();
+        qv_triangulatePolygon(outline, cut);
+        if (cut.size() != 3 * (polygon.cornerCount - 2)) return false;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            const std::size_t slot = 3 * polygon.firstTriangle + i;
+            corners[slot] = vertex[cut[i]];
+            if (hasCoords[slot / 3]) cornerCoords[slot] = coord[cut[i]];
+        }
+    }
+    return true;
+}
+
+bool qv_MQOParser::validate() const
+{
+    const long long limit = vertexLimit();
     for (int corner : corners) {
         if (corner < 1 || corner > limit) return false;
     }

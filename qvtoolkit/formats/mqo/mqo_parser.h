@@ -17,12 +17,18 @@ class qv_TextLines;
 
 // Reads one named object of a Metasequoia text model file (from a file or from a text
 // buffer) into an indexed face set, a textured triangle list or a textured indexed face
-// set. Only the Material chunk and, inside the selected Object, the vertex and face chunks
-// are read; everything else is skipped line by line. A parser serves one read.
+// set. Only the Material chunk and, inside the selected Object, the vertex chunk (or the
+// binary vertex chunk BVertex) and the face chunk are read; everything else is skipped
+// line by line, and the raw bytes of any binary vertex chunk are stepped over. Faces of 3
+// and 4 corners are cut into triangles by fixed rules, larger ones by ear clipping; faces
+// of 2 corners (lines) have no surface and are left out. A parser serves one read.
 class qv_MQOParser {
 public:
     // Deeper chunk nesting than this makes the read fail (real files nest three deep).
     static constexpr std::size_t MAX_CHUNK_DEPTH = 256;
+    // A face with more corners than this makes the read fail: cutting a polygon into
+    // triangles takes work that grows with the square of its corner count.
+    static constexpr int MAX_FACE_CORNERS = 1024;
 
     qv_MQOParser() = default;
 
@@ -56,7 +62,8 @@ public:
                     int buildArgument);
 
     // The header test of file reads: the first two lines (up to 510 characters each)
-    // joined must begin with the tokens "Metasequoia Document Format Text Ver 1.0".
+    // joined must begin with the tokens "Metasequoia Document Format Text Ver", followed by
+    // "1.0" or "1.1".
     static bool checkHeader(std::string_view fileBytes);
 
     // The names of the file's Object chunks, each once, in file order: what a program
@@ -64,7 +71,15 @@ public:
     static std::vector<std::string> listObjects(std::string_view fileBytes);
 
 private:
-    enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL };
+    // BINARY_VERTEX is the selected object's binary vertex chunk, BINARY_OTHER any other one.
+    enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL, BINARY_VERTEX, BINARY_OTHER };
+
+    // A face of more than four corners: its triangles are cut once the positions are known.
+    struct Polygon {
+        std::size_t firstTriangle;  // its first triangle in the triangle lists
+        std::size_t firstCorner;    // its first corner in polygonCorners and polygonCoords
+        std::size_t cornerCount;
+    };
 
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
     void reset();
@@ -75,8 +90,12 @@ private:
                    std::size_t remaining, bool& dataLine);
     bool closeChunk();
     bool readVertexLine(std::string_view line);
+    bool readBinaryVertices(std::string_view data);
     bool readMaterialLine(std::string_view line);
     bool readFaceLine(std::string_view line, int materialFilter);
+    void addTriangle(int a, int b, int c, bool withCoords, int materialId);
+    long long vertexLimit() const;
+    bool triangulatePolygons();
     bool validate() const;
     void removeUnreferencedVertices();
     void splitSeams();
@@ -105,6 +124,15 @@ private:
     std::vector<std::uint8_t> hasCoords;
     std::vector<int> materialIds;
     std::vector<qv_Material> materials;
+    // The corners of the face line being read (1-based vertex numbers, then in the order
+    // that reverses the winding) and their texture coordinates.
+    std::vector<int> faceVertices;
+    std::vector<float> faceValues;
+    std::vector<qv_UVCoord> faceCoords;
+    // Faces of more than four corners, with their corners (winding reversed) and coordinates.
+    std::vector<Polygon> polygons;
+    std::vector<int> polygonCorners;
+    std::vector<qv_UVCoord> polygonCoords;
     // For each vertex as numbered before seam splitting, the 0-based copies made of it.
     std::vector<std::vector<int>> vertexCopies;
 };

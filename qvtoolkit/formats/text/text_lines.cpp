@@ -1,6 +1,7 @@
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 
 #include <cstring>
+#include <functional>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
 
@@ -76,6 +77,29 @@ std::vector<std::string_view> qv_TextLines::rest()
     std::vector<std::string_view> lines;
     for (std::string_view line; next(line);) lines.push_back(line);
     return lines;
+}
+
+std::size_t qv_TextLines::offsetOf(const char* from) const
+{
+    // std::less gives a total order even for places outside the text.
+    const std::less<const char*> before;
+    if (before(from, text.data()) || before(text.data() + text.size(), from)) return std::string_view::npos;
+    return static_cast<std::size_t>(from - text.data());
+}
+
+std::string_view qv_TextLines::textFrom(const char* from) const
+{
+    const std::size_t offset = offsetOf(from);
+    return offset == std::string_view::npos ? std::string_view() : text.substr(offset);
+}
+
+bool qv_TextLines::takeBytes(const char* from, std::size_t count, std::string_view& bytes)
+{
+    const std::size_t offset = offsetOf(from);
+    if (offset == std::string_view::npos || count > text.size() - offset) return false;
+    bytes = text.substr(offset, count);
+    position = offset + count;
+    return true;
 }
 
 bool qv_TextLines::nextFileLine(std::string_view& line)

@@ -509,12 +509,13 @@ TEST(Bmp, CoreHeaderWithThreeByteTable)
 
 TEST(Bmp, SuccessClearsTheReason)
 {
+    const ScratchDir scratch;
     qv_Image image;
     EXPECT_EQ(loadFromHeap(image, with16(validRGB(), 28, 2)), QV_IMAGE_BAD_FORMAT);
     EXPECT_NE(qv_getImageReadError(), "");
     EXPECT_EQ(loadFromHeap(image, validRGB()), QV_IMAGE_OK);
     EXPECT_EQ(qv_getImageReadError(), "");
-    EXPECT_FALSE(image.loadBMP(tempPath("missing.bmp")));
+    EXPECT_FALSE(image.loadBMP(scratch.file("missing.bmp")));
     EXPECT_EQ(qv_getImageReadError(), "cannot read the file");
 }
 

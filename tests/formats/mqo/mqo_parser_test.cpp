@@ -11,44 +11,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A model text with one object "obj" holding the given chunks.
-std::string model(const std::string& objectChunks, const std::string& materialChunk = "")
-{
-    return "Metasequoia Document\nFormat Text Ver 1.0\n" + materialChunk + "Object \"obj\" {\n" +
-           objectChunks + "}\nEof\n";
-}
-
-const std::string TRIANGLE_VERTICES = "vertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\n";
-const std::string QUAD_VERTICES = "vertex 4 {\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n}\n";
-
-bool readMesh(qv_IndexFaceSet& mesh, const std::string& text, int filter = -1, int seams = 1,
-              int perFace = 0, const char* object = "obj")
-{
-    return mesh.loadMetasequoiaData(text.c_str(), object, filter, 1, seams, perFace);
-}
-
-// The vertices of a mesh face, 0-based.
-std::vector<int> faceVertices(const qv_IndexFaceSet& mesh, int face)
-{
-    std::vector<int> out;
-    for (int k = 0; k < (mesh.getFaceType() == 2 ? 4 : 3); ++k) out.push_back(mesh.getFaceVertex(face, k));
-    return out;
-}
-
 
 void expectColor(const qv_Color& c, double r, double g, double b, double a)
 {
@@ -112,8 +78,12 @@ TEST(MQOParser, QuadrilateralIsSplitIntoTwoTriangles)
 TEST(MQOParser, MalformedFaceLinesFailTheRead)
 {
     const char* const lines[] = {
-        "2 V(0 1)",                      // two corners
-        "5 V(0 1 2 3 0)",                // five corners
+        "1 V(0)",                        // one corner
+        "0 V()",                         // none
+        "-3 V(0 1 2)",                   // a negative count
+        "5 V(0 1 2 0 3)",                // five corners, one naming no vertex
+        "5 V(0 1 2 0 1) UV(0 0 1 0 1 1 0 1)",  // five corners, four coordinates
+        "2 V(0)",                        // two corners, one given
         "x V(0 1 2)",                    // no corner count
         "3 M(0)",                        // no corner list
         "3 V(0 1 2) V(0 1 2)",           // two corner lists
@@ -241,7 +211,7 @@ TEST(MQOParser, MissingObjectKeepsTheMeshButLoadsThePalette)
 
 TEST(MQOParser, HeaderIsCheckedForFilesOnly)
 {
-    const std::string path = mqoFixture("header-version-1.1.mqo");
+    const std::string path = mqoFixture("header-unknown-version.mqo");
     qv_IndexFaceSet mesh;
     EXPECT_FALSE(mesh.loadMetasequoia(path, "tri", 1, 1, 0));
     EXPECT_EQ(mesh.getFaceCount(), 0);
@@ -262,7 +232,13 @@ TEST(MQOParser, HeaderRule)
         {"Metasequoia Document\r\nFormat Text Ver 1.0\r\n", true},
         {"Metasequoia Document Format Text Ver 1.0 and more\n", true},
         {"Metasequoia Document\nFormat Text Ver 1.0", true},  // the second line may end the file
-        {"Metasequoia Document\nFormat Text Ver 1.1\n", false},
+        {"Metasequoia Document\nFormat Text Ver 1.1\n", true},
+        {"Metasequoia Document\r\nFormat Text Ver 1.1\r\n", true},
+        {"Metasequoia Document\nFormat Text Ver 1.2\n", false},
+        {"Metasequoia Document\nFormat Text Ver 1.10\n", false},
+        {"Metasequoia Document\nFormat Text Ver 1\n", false},
+        {"Metasequoia Document\nFormat Text Ver\n", false},
+        {"Metasequoia Document\nFormat Compress Ver 1.1\n", false},
         {"Metasequoia Document\nFormat Binary Ver 1.0\n", false},
         {"metasequoia Document\nFormat Text Ver 1.0\n", false},
         {"Metasequoia Document\n\nFormat Text Ver 1.0\n", false},  // only two lines count
@@ -276,6 +252,43 @@ TEST(MQOParser, HeaderRule)
     ASSERT_EQ(longFirst.size(), 510u);
     EXPECT_TRUE(qv_MQOParser::checkHeader(longFirst + "Format Text Ver 1.0\n"));
     EXPECT_FALSE(qv_MQOParser::checkHeader(longFirst + "Format\nText Ver 1.0\n"));
+}
+
+TEST(MQOParser, Version11FilesAreRead)
+{
+    qv_IndexFaceSet tri;
+    ASSERT_TRUE(tri.loadMetasequoia(mqoFixture("header-version-1.1.mqo"), "tri", 1, 1, 0));
+    EXPECT_EQ(tri.getFaceCount(), 1);
+
+    // A file as version 1.1 writes it (line ends CR LF): an included settings file, scene
+    // lights, material attributes uid, vcol, dbls, reflect and refract, a MaterialEx2
+    // chunk, object settings, per-vertex attributes, and face attributes UID and COL.
+    const std::string path = mqoFixture("version-1.1-chunks.mqo");
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadMetasequoia(path, "body", 1, 1, 0));
+    ASSERT_EQ(mesh.getVertexCount(), 4);
+    ASSERT_EQ(mesh.getFaceCount(), 2);
+    EXPECT_EQ(faceVertices(mesh, 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(faceVertices(mesh, 1), (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ(mesh.getFaceMaterial(0), 0);
+    EXPECT_EQ(mesh.getFaceMaterial(1), 1);
+    EXPECT_VECTOR_DOUBLE_EQ(mesh.getVertexPosition(2), qv_Vector(1, 2, 0));
+    ASSERT_EQ(mesh.getMaterialCount(), 2);
+    expectColor(mesh.getMaterialAt(0).getDiffuse(), 0.8, 0.64, 0.48, 1);
+    expectColor(mesh.getMaterialAt(1).getEmission(), 0.1, 0.2, 0.5, 0.5);
+
+    qv_Image image(64, 64);
+    qv_IFSTexture shape(&image);
+    ASSERT_TRUE(shape.loadMetasequoia(path, "body", -1, true));
+    ASSERT_EQ(shape.getMesh()->getFaceCount(), 2);
+    expectCoord(shape.getTextureCoord(0, 0), 1, 1);   // corner 2 of the first face: (1, 1 - 0)
+    expectCoord(shape.getTextureCoord(1, 1), 1, 1);
+
+    // The same bytes as a buffer give the same object.
+    qv_IndexFaceSet fromBuffer;
+    ASSERT_TRUE(fromBuffer.loadMetasequoiaData(fileText(path).c_str(), "body", 1, 1, 0));
+    ASSERT_EQ(fromBuffer.getFaceCount(), 2);
+    EXPECT_EQ(faceVertices(fromBuffer, 1), (std::vector<int>{3, 2, 0}));
 }
 
 TEST(MQOParser, FileAndBufferLineSourcesDiffer)
@@ -325,7 +338,7 @@ TEST(MQOParser, ChunkStackRules)
         {"Object \"obj\" {\n" + TRIANGLE_VERTICES + "face 1 {\n3 V(0 1 2)\n", true, 1},
         {"Object \"obj\" {\nvertex 3 {\n0 0 0\n1 0 0\n", false, 0},
         // Chunks nested in the object are skipped; their lines are not vertex lines.
-        {model("BVertex {\nVector 3 [36]\n}\n" + TRIANGLE_VERTICES + "face 1 {\n3 V(0 1 2)\n}\n"),
+        {model("vertexattr {\nuid {\n1\n2\n3\n}\n}\n" + TRIANGLE_VERTICES + "face 1 {\n3 V(0 1 2)\n}\n"),
          true, 1},
         // vertex and face chunks of another object are not read.
         {"Object \"other\" {\nvertex 1 {\n0 0 0\n}\nface 1 {\n3 V(0 0 0)\n}\n}\n" +

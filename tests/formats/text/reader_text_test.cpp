@@ -158,6 +158,39 @@ TEST(TextLines, BufferStyle)
     EXPECT_TRUE(bufferLines("").empty());
 }
 
+TEST(TextLines, RawBytesInsideAText)
+{
+    // "v [" then four raw bytes (a zero, a line feed, "}" and "x"), then "]" and a line.
+    const std::string_view text("v [\0\n}x]\nnext\n", 14);
+    auto lines = qv_TextLines::fileLines(text, 510);
+    std::string_view line;
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "v [");  // cut at the zero byte
+    const char* bytesStart = line.data() + 3;
+    EXPECT_EQ(lines.textFrom(bytesStart), std::string_view("\0\n}x]\nnext\n", 11));
+    std::string_view bytes;
+    EXPECT_FALSE(lines.takeBytes(bytesStart, 12, bytes));  // past the end: nothing changes
+    ASSERT_TRUE(lines.takeBytes(bytesStart, 4, bytes));
+    EXPECT_EQ(bytes, std::string_view("\0\n}x", 4));
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "]\n");
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "next\n");
+    EXPECT_FALSE(lines.next(line));
+
+    // Places outside the text give nothing.
+    const std::string elsewhere = "abc";
+    EXPECT_TRUE(lines.textFrom(elsewhere.data()).empty());
+    EXPECT_FALSE(lines.takeBytes(elsewhere.data(), 1, bytes));
+
+    // A buffer ends at its first zero byte, so its raw bytes end there too.
+    auto buffer = qv_TextLines::bufferLines(text);
+    ASSERT_FALSE(buffer.next(line));  // "v [" has no line break before the zero byte
+    EXPECT_TRUE(buffer.textFrom(text.data() + 3).empty());
+    EXPECT_FALSE(buffer.takeBytes(text.data() + 3, 4, bytes));
+    EXPECT_EQ(buffer.textFrom(text.data()), "v [");
+}
+
 TEST(TextLines, RemainingCountsUndeliveredBytes)
 {
     auto lines = qv_TextLines::bufferLines("ab\ncd\n");

@@ -57,12 +57,23 @@ public:
     // Bytes not yet delivered (an upper bound for what the rest of the input can hold).
     std::size_t remaining() const { return text.size() - position; }
 
+    // For raw bytes inside a text (a binary chunk): the text from `from`, a place in a line
+    // already delivered or after it, to its end (for a buffer, to its first zero byte);
+    // empty when `from` lies outside the text. Lines go on from where they were.
+    std::string_view textFrom(const char* from) const;
+
+    // Hands over the `count` bytes that start at `from` (as for textFrom) and goes on with
+    // the lines after them; false, with nothing changed, when the text ends before.
+    bool takeBytes(const char* from, std::size_t count, std::string_view& bytes);
+
 private:
     enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
     qv_TextLines(std::string_view text, Policy policy, std::size_t limit = 0);
     bool nextFileLine(std::string_view& line);
     bool nextBufferLine(std::string_view& line);
     bool nextPlainLine(std::string_view& line);
+    // Where `from` lies in the text, or npos when it lies outside.
+    std::size_t offsetOf(const char* from) const;
 
     std::string_view text;
     // Start of the piece delivered last, and the line breaks counted before `countedTo`.
