@@ -185,10 +185,12 @@ bool readObjects(const std::string& bytes, FileContent& content)
     for (const std::string& name : names) {
         auto mesh = std::make_unique<qv_IndexFaceSet>();
         qv_MQOParser parser;
+        qv_LoadReport read;
         parser.setMeshTarget(mesh.get());
         parser.setPerFaceMaterials(true);
+        parser.setReport(&read);
         if (!parser.readFileData(bytes, name, -1, 1)) {
-            report.fail("object \"" + name + "\" could not be read");
+            report.fail((read.failed() ? read.reason : std::string(kNoReason)) + " (object \"" + name + "\")", read.line);
             return false;
         }
         materials = mesh->getMaterialCount();
