@@ -23,6 +23,9 @@ struct ReadOptions {
     // beside the model file.
     std::vector<std::string> companions;
     bool findCompanions = true;
+    // Read what can be read: objects that fail are left out (each with a note) as long as
+    // something is left, instead of failing the whole file.
+    bool partial = false;
 };
 
 struct WriteOptions {

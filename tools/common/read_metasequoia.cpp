@@ -25,37 +25,11 @@ std::string stemOf(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// The character's joint setup and motions: those given, or those beside the model file (the
-// setup named <stem>_setup.qvc or <stem>.qvc, or the only .qvc there; every .qvm there, by
-// name).
-void findCompanions(const std::string& path, const ReadOptions& options, std::string& setup,
-                    std::vector<std::string>& motions)
-{
-    for (const std::string& file : options.companions) {
-        if (extensionOf(file) == ".qvc") setup = file;
-        if (extensionOf(file) == ".qvm") motions.push_back(file);
-    }
-    if (!options.companions.empty() || !options.findCompanions) return;
 
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(path).parent_path();
-    std::vector<std::string> setups;
-    std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        const std::string file = (folder / it->path().filename()).string();
-        if (extensionOf(file) == ".qvc") setups.push_back(file);
-        if (extensionOf(file) == ".qvm") motions.push_back(file);
-    }
-    std::sort(motions.begin(), motions.end());
-    const std::string stem = stemOf(path);
-    for (const std::string& candidate : setups) {
-        if (baseName(candidate) == stem + "_setup.qvc" || baseName(candidate) == stem + ".qvc") setup = candidate;
-    }
-    if (setup.empty() && setups.size() == 1) setup = setups.front();
-    // Motions move joints: without a joint setup they have nothing to move.
-    if (setup.empty()) motions.clear();
+// "file:line" of a failed read, or the file alone.
+std::string where(const std::string& file, const qv_LoadReport& read)
+{
+    return read.line > 0 ? file + ":" + std::to_string(read.line) : file;
 }
 
 // Playback of the actor's motions. Every frame is reached from the setup pose, so a frame
@@ -141,8 +115,10 @@ bool readCharacter(const std::string& path, const std::string& bytes, const Read
     findCompanions(path, options, setup, motionFiles);
     std::vector<std::string> motionNames;
     if (!setup.empty()) {
-        if (!actor->loadJoint(setup)) {
-            content.notes.push_back("joint setup " + setup + " could not be read: the character stands as modelled");
+        qv_LoadReport read;
+        if (!actor->loadJoint(setup, &read)) {
+            content.notes.push_back(where(setup, read) + ": the joint setup could not be read (" + read.reason +
+                                    "): the character stands as modelled");
             motionFiles.clear();
         } else {
             report.bones = actor->getObjectCount();
@@ -150,8 +126,9 @@ bool readCharacter(const std::string& path, const std::string& bytes, const Read
         }
     }
     for (const std::string& file : motionFiles) {
-        if (!actor->loadMotion(file)) {
-            content.notes.push_back("motion " + file + " could not be read");
+        qv_LoadReport read;
+        if (!actor->loadMotion(file, &read)) {
+            content.notes.push_back(where(file, read) + ": the motion could not be read (" + read.reason + ")");
             continue;
         }
         motionNames.push_back(stemOf(file));
@@ -173,7 +150,7 @@ bool readCharacter(const std::string& path, const std::string& bytes, const Read
 }
 
 // Every object as a mesh with the file's materials, one face colour each.
-bool readObjects(const std::string& bytes, FileContent& content)
+bool readObjects(const std::string& bytes, bool partial, FileContent& content)
 {
     qv_LoadReport& report = content.report;
     const std::vector<std::string> names = qv_MQOParser::listObjects(bytes);
@@ -182,6 +159,8 @@ bool readObjects(const std::string& bytes, FileContent& content)
         return false;
     }
     long materials = 0;
+    std::string firstWhy;
+    int firstLine = 0;
     for (const std::string& name : names) {
         auto mesh = std::make_unique<qv_IndexFaceSet>();
         qv_MQOParser parser;
@@ -190,8 +169,18 @@ bool readObjects(const std::string& bytes, FileContent& content)
         parser.setPerFaceMaterials(true);
         parser.setReport(&read);
         if (!parser.readFileData(bytes, name, -1, 1)) {
-            report.fail((read.failed() ? read.reason : std::string(kNoReason)) + " (object \"" + name + "\")", read.line);
-            return false;
+            const std::string why = (read.failed() ? read.reason : std::string(kNoReason)) + " (object \"" + name + "\")";
+            if (!partial) {
+                report.fail(why, read.line);
+                return false;
+            }
+            content.notes.push_back((read.line > 0 ? "line " + std::to_string(read.line) + ": " : std::string()) +
+                                    "left out: " + why);
+            if (firstWhy.empty()) {
+                firstWhy = why;
+                firstLine = read.line;
+            }
+            continue;
         }
         materials = mesh->getMaterialCount();
         // An object without faces shows nothing.
@@ -200,13 +189,45 @@ bool readObjects(const std::string& bytes, FileContent& content)
     }
     report.materials = materials;
     if (content.isEmpty()) {
-        report.fail("no object has a face");
+        // Nothing to show: the first object that could not be read says why.
+        if (!firstWhy.empty()) content.notes.clear();
+        report.fail(firstWhy.empty() ? std::string("no object has a face") : firstWhy, firstLine);
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+void findCompanions(const std::string& path, const ReadOptions& options, std::string& setup,
+                    std::vector<std::string>& motions)
+{
+    for (const std::string& file : options.companions) {
+        if (extensionOf(file) == ".qvc") setup = file;
+        if (extensionOf(file) == ".qvm") motions.push_back(file);
+    }
+    if (!options.companions.empty() || !options.findCompanions) return;
+
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::vector<std::string> setups;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string file = (folder / it->path().filename()).string();
+        if (extensionOf(file) == ".qvc") setups.push_back(file);
+        if (extensionOf(file) == ".qvm") motions.push_back(file);
+    }
+    std::sort(motions.begin(), motions.end());
+    const std::string stem = stemOf(path);
+    for (const std::string& candidate : setups) {
+        if (baseName(candidate) == stem + "_setup.qvc" || baseName(candidate) == stem + ".qvc") setup = candidate;
+    }
+    if (setup.empty() && setups.size() == 1) setup = setups.front();
+    // Motions move joints: without a joint setup they have nothing to move.
+    if (setup.empty()) motions.clear();
+}
 
 bool readMetasequoia(const std::string& path, const ReadOptions& options, FileContent& content)
 {
@@ -217,7 +238,7 @@ bool readMetasequoia(const std::string& path, const ReadOptions& options, FileCo
         return false;
     }
     if (readCharacter(path, bytes, options, content)) return true;
-    return readObjects(bytes, content);
+    return readObjects(bytes, options.partial, content);
 }
 
 }  // namespace qvtools

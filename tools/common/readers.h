@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qvtoolkit/shape/index_face_set.h"
 #include "tools/common/file_content.h"
@@ -30,6 +31,12 @@ bool readMesh(const std::string& path, const ReadOptions& options, FileContent& 
     if (!load(*mesh, path, options, content.report)) return false;
     return addMesh(std::move(mesh), path, content);
 }
+
+// A character's joint setup and motions: those given in the options, or, when none are
+// given, those beside the model file (the setup named <stem>_setup.qvc or <stem>.qvc, or the
+// only .qvc there; every .qvm there, by name; no motion without a setup).
+void findCompanions(const std::string& path, const ReadOptions& options, std::string& setup,
+                    std::vector<std::string>& motions);
 
 // Every object of a Metasequoia file, textured when the file is a character the actor reads
 // (then with its joint setup and motions when they are given or lie beside it), else as

@@ -278,7 +278,7 @@ bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int 
         if (!readBody(lines, objectName, materialFilter)) return false;
         lineSource = nullptr;  // what follows concerns the whole object
         if (!triangulatePolygons()) return false;
-        if (!validate()) return fail("a face names a vertex the object \"" + objectName + "\" does not have", badCornerLine);
+        if (!validate()) return fail("a face names a vertex the object does not have", badCornerLine);
         removeUnreferencedVertices();
         if (seamSplitting) splitSeams();
         return deliver(buildArgument);
