@@ -4,7 +4,6 @@
 #include "qvtoolkit/actor/actor.h"
 
 #include <string>
-#include <vector>
 
 #include "qvtoolkit/actor/detail/joint_file.h"
 #include "qvtoolkit/formats/load_report.h"
@@ -13,15 +12,15 @@
 bool Actor::loadJoint(const std::string& path, qv_LoadReport* report)
 {
     if (objectCount == 0) return loadJointData(std::string_view(), report);
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) {
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) {
         if (report) {
             report->format = "joint setup file";
             report->fail("cannot open the file");
         }
         return false;
     }
-    return loadJointData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), report);
+    return loadJointData(bytes.view(), report);
 }
 
 bool Actor::loadJointData(std::string_view text, qv_LoadReport* report)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "qvtoolkit/actor/actor.h"
 #include "qvtoolkit/actor/detail/motion_file.h"
@@ -14,15 +13,15 @@
 
 bool Actor::loadMotion(const std::string& path, qv_LoadReport* report)
 {
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) {
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) {
         if (report) {
             report->format = "motion file";
             report->fail("cannot open the file");
         }
         return false;
     }
-    return loadMotionData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), report);
+    return loadMotionData(bytes.view(), report);
 }
 
 bool Actor::loadMotionData(std::string_view text, qv_LoadReport* report)

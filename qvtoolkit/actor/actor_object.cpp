@@ -226,13 +226,13 @@ bool Actor::scanModel(std::string_view text, ModelScan& scan)
 bool Actor::loadObject(const std::string& path)
 {
     // Read once: the scan and every object's mesh work on these bytes.
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(path, bytes)) {
+    qv_FileBytes bytes;
+    if (!bytes.load(path)) {
         clear();
         qv_alert("Enum Object Error.");
         return false;
     }
-    return loadObjectData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    return loadObjectData(bytes.view(), path);
 }
 
 bool Actor::loadObjectData(std::string_view text, const std::string& path)

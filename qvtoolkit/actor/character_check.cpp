@@ -116,8 +116,8 @@ std::vector<std::string> checkModel(const std::string& path, Findings& findings)
         const std::string file = folder + scan.textureNames[k];
         qv_Image image;
         qv_ImageFileType kind = QV_IMAGE_FILE_UNKNOWN;
-        std::vector<unsigned char> probe;
-        if (!qv_readFileBytes(file, probe)) {
+        qv_FileBytes probe;
+        if (!probe.load(file)) {
             findings.error(path, line, "texture \"" + scan.textureNames[k] + "\" is missing (" + file + ")");
         } else if (!readCharacterTexture(file, scan.textureNames[k], image, kind)) {
             findings.error(path, line,

@@ -18,6 +18,12 @@ void MotionTrack::clear()
     positions.clear();
     frames.clear();
     types.clear();
+    arcs.clear();
+}
+
+qv_QuatArc MotionTrack::arcTo(std::size_t k) const
+{
+    return k > 0 && k < keys.size() ? qv_QuatArc(keys[k - 1], keys[k]) : qv_QuatArc();
 }
 
 void MotionTrack::addKey(const qv_Quaternion& key, const qv_Vector& position, std::int32_t frame,
@@ -28,6 +34,7 @@ void MotionTrack::addKey(const qv_Quaternion& key, const qv_Vector& position, st
         positions.push_back(position);
         frames.push_back(frame);
         types.push_back(type);
+        arcs.push_back(arcTo(keys.size() - 1));
         return;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= keys.size()) return;
@@ -35,6 +42,10 @@ void MotionTrack::addKey(const qv_Quaternion& key, const qv_Vector& position, st
     positions.insert(positions.begin() + index, position);
     frames.insert(frames.begin() + index, frame);
     types.insert(types.begin() + index, type);
+    // The new key ends one arc and starts the next.
+    const std::size_t k = static_cast<std::size_t>(index);
+    arcs.insert(arcs.begin() + index, arcTo(k));
+    arcs[k + 1] = arcTo(k + 1);
 }
 
 namespace {
@@ -94,7 +105,11 @@ void MotionTrack::play(std::int32_t frame, qv_MatrixAdmin& joint) const
     }
     const double t = (static_cast<double>(offset) + 1.0) / static_cast<double>(frames[k]);
     if (k > 0) {
-        joint.glSetAngle(interpolateRotation(keys[k - 1], keys[k], t, types[k]).getAngle());
+        // A smooth blend is the arc's (interpolateRotation gives the same, finding the arc anew).
+        const qv_Quaternion rotation = types[k] == INTERP_SMOOTH
+                                           ? arcs[k].at(t)
+                                           : interpolateRotation(keys[k - 1], keys[k], t, types[k]);
+        joint.glSetAngle(rotation.getAngle());
         joint.glSetPosition(interpolatePosition(positions[k - 1], positions[k], t, types[k]));
         return;
     }

@@ -60,6 +60,10 @@ private:
     std::vector<qv_Vector> positions;
     std::vector<std::int32_t> frames;
     std::vector<std::int32_t> types;
+    // arcs[k]: the spherical arc from key k - 1 to key k (arcs[0] is unused), made when the
+    // keys are, so that a smooth blend does not find the same angle again in every frame.
+    std::vector<qv_QuatArc> arcs;
+    qv_QuatArc arcTo(std::size_t k) const;
 };
 
 // One keyframe animation of a whole character: one track per object, indexed by object.

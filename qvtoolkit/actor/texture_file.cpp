@@ -1,7 +1,5 @@
 #include "qvtoolkit/actor/detail/texture_file.h"
 
-#include <vector>
-
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 
@@ -13,9 +11,9 @@ bool isPngTextureName(const std::string& name)
 bool readCharacterTexture(const std::string& file, const std::string& name, qv_Image& texture,
                           qv_ImageFileType& kind)
 {
-    std::vector<unsigned char> bytes;
+    qv_FileBytes bytes;
     kind = QV_IMAGE_FILE_UNKNOWN;
-    if (qv_readFileBytes(file, bytes)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
+    if (bytes.load(file)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
     switch (kind) {
     case QV_IMAGE_FILE_PNG: return texture.loadPNGData(bytes.data(), bytes.size());
     case QV_IMAGE_FILE_JPEG: return texture.loadJPEGData(bytes.data(), bytes.size());

@@ -1,6 +1,7 @@
 #include "qvtoolkit/math/matrix.h"
 
 #include "qvtoolkit/base/output.h"
+#include "qvtoolkit/math/detail/euler_rotation.h"
 
 #include <cmath>
 #include <utility>
@@ -95,6 +96,18 @@ void solve(const LUDecomposition& lu, double b[4])
         for (int j = i + 1; j < 4; ++j) sum -= lu.a[i][j] * b[j];
         b[i] = sum / lu.a[i][i];
     }
+}
+
+// Sine and cosine of one angle in one library call where the compiler offers it (it does not
+// always pair std::sin and std::cos by itself); the values are those of the two functions.
+void sinCos(double angle, double& s, double& c)
+{
+#if defined(__GNUC__)
+    __builtin_sincos(angle, &s, &c);
+#else
+    s = std::sin(angle);
+    c = std::cos(angle);
+#endif
 }
 
 void printMatrix(const Elements& m, const std::string& head)
@@ -245,13 +258,34 @@ void qv_Matrix::setScaling(double x, double y, double z)
 
 void qv_Matrix::setScaling(const qv_Vector& v) { setScaling(v.x, v.y, v.z); }
 
+void qv_writeEulerRotation(double (&m)[4][4], double heading, double pitch, double bank)
+{
+    // The entries of Ry(-h), Rx(p) and Rz(-b), computed as their builders compute them.
+    double ch, sh, cp, sp, cb, sb;
+    sinCos(-heading, sh, ch);
+    sinCos(pitch, sp, cp);
+    sinCos(-bank, sb, cb);
+    // Ry·Rx has the non-zero elements ch, sh·sp, sh·cp / cp, -sp / -sh, ch·sp, ch·cp; its
+    // product with Rz mixes the first two columns. In the full product every element ends
+    // with a +0 term, which turns a zero result into +0: the "+ 0.0" below does the same.
+    const double shsp = sh * sp, chsp = ch * sp;
+    m[0][0] = ch * cb + shsp * sb + 0.0;
+    m[0][1] = shsp * cb - ch * sb + 0.0;
+    m[0][2] = sh * cp + 0.0;
+    m[1][0] = cp * sb + 0.0;
+    m[1][1] = cp * cb + 0.0;
+    m[1][2] = -sp + 0.0;
+    m[2][0] = chsp * sb - sh * cb + 0.0;
+    m[2][1] = sh * sb + chsp * cb + 0.0;
+    m[2][2] = ch * cp + 0.0;
+    m[0][3] = m[1][3] = m[2][3] = 0.0;
+    m[3][0] = m[3][1] = m[3][2] = 0.0;
+    m[3][3] = 1.0;
+}
+
 void qv_Matrix::setEulerRotation(double heading, double pitch, double bank)
 {
-    qv_RigidMatrix ry, rx, rz;
-    ry.setRotation(-heading, QV_Y_AXIS);
-    rx.setRotation(pitch, QV_X_AXIS);
-    rz.setRotation(-bank, QV_Z_AXIS);
-    *this = (ry * rx) * rz;
+    qv_writeEulerRotation(m, heading, pitch, bank);
 }
 
 void qv_Matrix::setEulerRotation(const qv_Angle& angle) { setEulerRotation(angle.h, angle.p, angle.b); }

@@ -54,18 +54,6 @@ qv_Matrix qv_Quaternion::getMatrix() const
     return m;
 }
 
-double qv_Quaternion::abs() const { return std::sqrt(norm()); }
-
-bool qv_Quaternion::normalize()
-{
-    const double n = norm();
-    if (n < QV_QUATERNION_TOLERANCE) return false;
-    const double length = std::sqrt(n);
-    s /= length;
-    v /= length;
-    return true;
-}
-
 qv_Quaternion& qv_Quaternion::conjugate()
 {
     v = -v;
@@ -88,65 +76,11 @@ qv_Quaternion qv_Quaternion::inverted() const
     return q;
 }
 
-qv_Quaternion& qv_Quaternion::operator+=(const qv_Quaternion& q)
-{
-    s += q.s;
-    v += q.v;
-    return *this;
-}
-
-qv_Quaternion& qv_Quaternion::operator-=(const qv_Quaternion& q)
-{
-    s -= q.s;
-    v -= q.v;
-    return *this;
-}
-
-qv_Quaternion& qv_Quaternion::operator*=(double d)
-{
-    s *= d;
-    v *= d;
-    return *this;
-}
-
-qv_Quaternion& qv_Quaternion::operator/=(double d)
-{
-    s /= d;
-    v /= d;
-    return *this;
-}
-
 qv_Quaternion& qv_Quaternion::operator*=(const qv_Quaternion& q)
 {
     *this = *this * q;
     return *this;
 }
-
-qv_Quaternion operator-(const qv_Quaternion& q) { return qv_Quaternion(-q.s, -q.v); }
-qv_Quaternion operator+(const qv_Quaternion& a, const qv_Quaternion& b) { return qv_Quaternion(a.s + b.s, a.v + b.v); }
-qv_Quaternion operator-(const qv_Quaternion& a, const qv_Quaternion& b) { return qv_Quaternion(a.s - b.s, a.v - b.v); }
-qv_Quaternion operator*(const qv_Quaternion& q, double d) { return qv_Quaternion(q.s * d, q.v * d); }
-qv_Quaternion operator*(double d, const qv_Quaternion& q) { return q * d; }
-qv_Quaternion operator/(const qv_Quaternion& q, double d) { return qv_Quaternion(q.s / d, q.v / d); }
-
-qv_Quaternion operator*(const qv_Quaternion& a, const qv_Quaternion& b)
-{
-    return qv_Quaternion(a.s * b.s - a.v * b.v, a.s * b.v + b.s * a.v + (a.v ^ b.v));
-}
-
-qv_Vector operator*(const qv_Quaternion& q, const qv_Vector& p)
-{
-    return (q.s * q.s - q.v * q.v) * p + 2.0 * q.s * (q.v ^ p) + 2.0 * (q.v * p) * q.v;
-}
-
-bool operator==(const qv_Quaternion& a, const qv_Quaternion& b)
-{
-    return std::fabs(a.s - b.s) < QV_QUATERNION_TOLERANCE && a.v == b.v;
-}
-
-bool operator!=(const qv_Quaternion& a, const qv_Quaternion& b) { return !(a == b); }
-
-double qv_QuatDot(const qv_Quaternion& a, const qv_Quaternion& b) { return a.s * b.s + a.v * b.v; }
 
 qv_Quaternion qv_QuatLerp(const qv_Quaternion& a, const qv_Quaternion& b, double t)
 {
@@ -157,7 +91,13 @@ qv_Quaternion qv_QuatLerp(const qv_Quaternion& a, const qv_Quaternion& b, double
 
 qv_Quaternion qv_QuatSlerp(const qv_Quaternion& q1, const qv_Quaternion& q2, double t)
 {
-    if (q1 == q2 || q1 == -q2) return q1;
+    return qv_QuatArc(q1, q2).at(t);
+}
+
+qv_QuatArc::qv_QuatArc(const qv_Quaternion& q1, const qv_Quaternion& q2)
+{
+    from = q1;
+    if (q1 == q2 || q1 == -q2) return;  // START: the blend is q1 for every t
     // The shorter arc: q2 and -q2 are the same rotation.
     const qv_Quaternion near2 = qv_QuatDot(q1, q2) < 0.0 ? -q2 : q2;
     qv_Quaternion a = q1;
@@ -165,12 +105,27 @@ qv_Quaternion qv_QuatSlerp(const qv_Quaternion& q1, const qv_Quaternion& q2, dou
     a.normalize();
     b.normalize();
     const double d = std::clamp(qv_QuatDot(a, b), -1.0, 1.0);
-    const double theta = std::acos(d);
-    const double sinTheta = std::sin(theta);
+    theta = std::acos(d);
+    sinTheta = std::sin(theta);
     // Parallel inputs: blend linearly, towards the same hemisphere so that opposite
     // inputs cannot cancel out to a zero quaternion.
-    if (std::fabs(sinTheta) < QV_QUATERNION_TOLERANCE) return qv_QuatLerp(q1, near2, t);
-    return a * (std::sin((1.0 - t) * theta) / sinTheta) + b * (std::sin(t * theta) / sinTheta);
+    if (std::fabs(sinTheta) < QV_QUATERNION_TOLERANCE) {
+        kind = LINEAR;
+        to = near2;
+        return;
+    }
+    kind = SPHERICAL;
+    from = a;
+    to = b;
+}
+
+qv_Quaternion qv_QuatArc::at(double t) const
+{
+    switch (kind) {
+    case START: return from;
+    case LINEAR: return qv_QuatLerp(from, to, t);
+    default: return from * (std::sin((1.0 - t) * theta) / sinTheta) + to * (std::sin(t * theta) / sinTheta);
+    }
 }
 
 qv_Angle VectorToHeadPitch(const qv_Vector& direction)

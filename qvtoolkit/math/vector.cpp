@@ -45,53 +45,6 @@ void qv_Vector::Print(const std::string& tag) const
 
 void qv_Vector::Print() const { putMessage(formatString("Vector = (%g, %g, %g)", x, y, z)); }
 
-qv_Vector& qv_Vector::operator+=(const qv_Vector& b)
-{
-    x += b.x;
-    y += b.y;
-    z += b.z;
-    return *this;
-}
-
-qv_Vector& qv_Vector::operator-=(const qv_Vector& b)
-{
-    x -= b.x;
-    y -= b.y;
-    z -= b.z;
-    return *this;
-}
-
-qv_Vector& qv_Vector::operator*=(double s)
-{
-    x *= s;
-    y *= s;
-    z *= s;
-    return *this;
-}
-
-qv_Vector& qv_Vector::operator/=(double s)
-{
-    x /= s;
-    y /= s;
-    z /= s;
-    return *this;
-}
-
-double qv_Vector::length() const { return std::sqrt(lengthSquared()); }
-
-bool qv_Vector::isZero() const { return lengthSquared() < QV_VECTOR_TOLERANCE; }
-
-bool qv_Vector::normalize()
-{
-    const double s = lengthSquared();
-    if (s < QV_VECTOR_TOLERANCE) return false;
-    const double len = std::sqrt(s);
-    x /= len;
-    y /= len;
-    z /= len;
-    return true;
-}
-
 qv_Vector qv_Vector::projectOn(const qv_Vector& b) const
 {
     const double t = b.lengthSquared();
@@ -100,36 +53,6 @@ qv_Vector qv_Vector::projectOn(const qv_Vector& b) const
 }
 
 qv_Vector qv_Vector::perpendicularTo(const qv_Vector& b) const { return *this - projectOn(b); }
-
-qv_Vector operator-(const qv_Vector& a) { return qv_Vector(-a.x, -a.y, -a.z); }
-
-qv_Vector operator+(const qv_Vector& a, const qv_Vector& b)
-{
-    return qv_Vector(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-
-qv_Vector operator-(const qv_Vector& a, const qv_Vector& b)
-{
-    return qv_Vector(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-qv_Vector operator*(const qv_Vector& v, double s) { return qv_Vector(v.x * s, v.y * s, v.z * s); }
-qv_Vector operator*(double s, const qv_Vector& v) { return v * s; }
-qv_Vector operator/(const qv_Vector& v, double s) { return qv_Vector(v.x / s, v.y / s, v.z / s); }
-
-double operator*(const qv_Vector& a, const qv_Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-qv_Vector operator^(const qv_Vector& a, const qv_Vector& b)
-{
-    return qv_Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-bool operator==(const qv_Vector& a, const qv_Vector& b)
-{
-    return (a - b).lengthSquared() < QV_VECTOR_TOLERANCE;
-}
-
-bool operator!=(const qv_Vector& a, const qv_Vector& b) { return !(a == b); }
 
 namespace {
 
@@ -163,16 +86,6 @@ qv_HVector& qv_HVector::operator=(const qv_Vector& v)
 }
 
 void qv_HVector::set(double vx, double vy, double vz) { set(vx, vy, vz, 1.0); }
-
-void qv_HVector::set(double vx, double vy, double vz, double vw)
-{
-    x = vx;
-    y = vy;
-    z = vz;
-    w = vw;
-}
-
-void qv_HVector::set(const qv_Vector& v, double vw) { set(v.x, v.y, v.z, vw); }
 
 void qv_HVector::init() { set(0.0, 0.0, 0.0, 1.0); }
 

@@ -1,10 +1,13 @@
 #ifndef QVTOOLKIT_MATH_VECTOR_H
 #define QVTOOLKIT_MATH_VECTOR_H
 
+#include <cmath>
 #include <string>
 
 // Double-precision vectors (qv_Vector, homogeneous qv_HVector) and the compact
-// single-precision types shapes store (qv_FloatVector, qv_UVCoord).
+// single-precision types shapes store (qv_FloatVector, qv_UVCoord). The arithmetic is
+// defined here, inline: per-frame code (motion playback, placements) is made of such small
+// operations, and a call for each cost more than the arithmetic.
 
 // Absolute tolerances; every comparison against them is strict ("less than").
 constexpr double QV_VECTOR_TOLERANCE = 1e-12;      // zero test, normalisation, equality, order
@@ -44,34 +47,81 @@ public:
     // Sends "Vector = (x, y, z)" to the message output.
     virtual void Print() const;
 
-    qv_Vector& operator+=(const qv_Vector& b);
-    qv_Vector& operator-=(const qv_Vector& b);
-    qv_Vector& operator*=(double s);
-    qv_Vector& operator/=(double s);  // s = 0 follows IEEE arithmetic
+    qv_Vector& operator+=(const qv_Vector& b)
+    {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    qv_Vector& operator-=(const qv_Vector& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    qv_Vector& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    qv_Vector& operator/=(double s)  // s = 0 follows IEEE arithmetic
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 
     double lengthSquared() const { return x * x + y * y + z * z; }
-    double length() const;
-    bool isZero() const;
+    double length() const { return std::sqrt(lengthSquared()); }
+    bool isZero() const { return lengthSquared() < QV_VECTOR_TOLERANCE; }
     // Scales to unit length; false (and unchanged) when the squared length is below the tolerance.
-    bool normalize();
+    bool normalize()
+    {
+        const double s = lengthSquared();
+        if (s < QV_VECTOR_TOLERANCE) return false;
+        const double len = std::sqrt(s);
+        x /= len;
+        y /= len;
+        z /= len;
+        return true;
+    }
     // Component along b; (0, 0, 0) when b's squared length is below the projection tolerance.
     qv_Vector projectOn(const qv_Vector& b) const;
     // This vector minus its projection on b.
     qv_Vector perpendicularTo(const qv_Vector& b) const;
 };
 
-qv_Vector operator-(const qv_Vector& a);
-qv_Vector operator+(const qv_Vector& a, const qv_Vector& b);
-qv_Vector operator-(const qv_Vector& a, const qv_Vector& b);
-qv_Vector operator*(const qv_Vector& v, double s);
-qv_Vector operator*(double s, const qv_Vector& v);
-qv_Vector operator/(const qv_Vector& v, double s);
-double operator*(const qv_Vector& a, const qv_Vector& b);     // dot product
-qv_Vector operator^(const qv_Vector& a, const qv_Vector& b);  // cross product (mind the precedence)
+inline qv_Vector operator-(const qv_Vector& a) { return qv_Vector(-a.x, -a.y, -a.z); }
+inline qv_Vector operator+(const qv_Vector& a, const qv_Vector& b)
+{
+    return qv_Vector(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline qv_Vector operator-(const qv_Vector& a, const qv_Vector& b)
+{
+    return qv_Vector(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline qv_Vector operator*(const qv_Vector& v, double s) { return qv_Vector(v.x * s, v.y * s, v.z * s); }
+inline qv_Vector operator*(double s, const qv_Vector& v) { return v * s; }
+inline qv_Vector operator/(const qv_Vector& v, double s) { return qv_Vector(v.x / s, v.y / s, v.z / s); }
+// Dot product.
+inline double operator*(const qv_Vector& a, const qv_Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Cross product (mind the precedence).
+inline qv_Vector operator^(const qv_Vector& a, const qv_Vector& b)
+{
+    return qv_Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
 
 // Equal when the squared distance is below the vector tolerance.
-bool operator==(const qv_Vector& a, const qv_Vector& b);
-bool operator!=(const qv_Vector& a, const qv_Vector& b);
+inline bool operator==(const qv_Vector& a, const qv_Vector& b)
+{
+    return (a - b).lengthSquared() < QV_VECTOR_TOLERANCE;
+}
+inline bool operator!=(const qv_Vector& a, const qv_Vector& b) { return !(a == b); }
 // Lexicographic on x, y, z; components closer than the tolerance count as equal.
 bool operator<(const qv_Vector& a, const qv_Vector& b);
 bool operator>(const qv_Vector& a, const qv_Vector& b);
@@ -94,8 +144,14 @@ public:
     qv_HVector& operator=(const qv_Vector& v);
 
     void set(double vx, double vy, double vz) override;  // w = 1
-    void set(double vx, double vy, double vz, double vw);
-    void set(const qv_Vector& v, double vw);
+    void set(double vx, double vy, double vz, double vw)
+    {
+        x = vx;
+        y = vy;
+        z = vz;
+        w = vw;
+    }
+    void set(const qv_Vector& v, double vw) { set(v.x, v.y, v.z, vw); }
     void init() override;  // (0, 0, 0, 1)
     // Sends "HVector(tag) = (x, y, z, w)" to the message output.
     void Print(const std::string& tag) const override;

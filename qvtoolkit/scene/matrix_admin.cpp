@@ -2,6 +2,7 @@
 
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/math/angle.h"
+#include "qvtoolkit/math/detail/euler_rotation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,11 +94,22 @@ qv_Matrix qv_MatrixAdmin::getInverseMatrix() const { return getMatrix().inverted
 
 // ---- refresh -------------------------------------------------------------------------
 
-void qv_MatrixAdmin::refresh() { refresh(euler(angle)); }
-
-void qv_MatrixAdmin::refresh(const qv_Matrix& rotation)
+// T(position)·E(angle) has the elements of E(angle) with the position as its last column
+// (a zero of either as +0, as the product gives them): written so, without the products.
+void qv_MatrixAdmin::refresh()
 {
-    placement = translation(position.toVector()) * rotation;
+    qv_writeEulerRotation(placement.m, angle.h, angle.p, angle.b);
+    refreshPosition();
+}
+
+// Only the position changed: E(angle) is in place since the angle was last set, so the
+// translation column alone changes. This spares the sines and cosines when a played motion
+// sets every joint's position right after its angle.
+void qv_MatrixAdmin::refreshPosition()
+{
+    placement.m[0][3] = position.x + 0.0;
+    placement.m[1][3] = position.y + 0.0;
+    placement.m[2][3] = position.z + 0.0;
 }
 
 qv_Angle qv_MatrixAdmin::anglesFromVectors(const qv_Vector& v, const qv_Vector& u,
@@ -142,10 +154,13 @@ void qv_MatrixAdmin::updateMatrix(bool recomputeAngle)
 
 void qv_MatrixAdmin::updateVectorsFromAngle() { setVectors(euler(angle)); }
 
-void qv_MatrixAdmin::setVectors(const qv_Matrix& rotation)
+// The rotation applied to (0, 0, -1) and (0, 1, 0) is its third column negated and its
+// second column; "+ 0.0" gives a zero as +0, as the matrix-vector product does.
+void qv_MatrixAdmin::setVectors(const qv_RigidMatrix& rotation)
 {
-    vec.set(applyDirection(rotation, qv_Vector(0.0, 0.0, -1.0)), 0.0);
-    upvec.set(applyDirection(rotation, qv_Vector(0.0, 1.0, 0.0)), 0.0);
+    const double (&m)[4][4] = rotation.m;
+    vec.set(-m[0][2] + 0.0, -m[1][2] + 0.0, -m[2][2] + 0.0, 0.0);
+    upvec.set(m[0][1] + 0.0, m[1][1] + 0.0, m[2][1] + 0.0, 0.0);
 }
 
 bool qv_MatrixAdmin::VectorToHeadPitch(qv_Angle& a, const qv_Vector& v)
@@ -180,7 +195,7 @@ void qv_MatrixAdmin::recomputeScaled()
 bool qv_MatrixAdmin::glSetPosition(const qv_Vector& p)
 {
     position.set(p, 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 
@@ -192,7 +207,7 @@ bool qv_MatrixAdmin::glSetPosition(double x, double y, double z)
 bool qv_MatrixAdmin::glShift(const qv_Vector& d)
 {
     position.set(position.toVector() + d, 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 
@@ -201,7 +216,7 @@ bool qv_MatrixAdmin::glShift(double x, double y, double z) { return glShift(qv_V
 bool qv_MatrixAdmin::loShift(const qv_Vector& d)
 {
     position.set(position.toVector() + applyDirection(euler(angle), d), 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 
@@ -211,11 +226,13 @@ bool qv_MatrixAdmin::loShift(double x, double y, double z) { return loShift(qv_V
 
 bool qv_MatrixAdmin::glSetAngle(const qv_Angle& a)
 {
+    // A joint held still by its motion gets the same angle every frame: E(angle) is then in
+    // place already (angles that differ only in the sign of a zero give the same E).
+    const bool same = a.h == angle.h && a.p == angle.p && a.b == angle.b;
     angle = a;
-    // Played motions set every joint's angle each frame: one rotation serves both steps.
-    const qv_Matrix rotation = euler(angle);
-    setVectors(rotation);
-    refresh(rotation);
+    if (same) return true;
+    refresh();
+    setVectors(placement);  // its rotation part is E(angle)
     return true;
 }
 
@@ -441,7 +458,7 @@ bool qv_MatrixAdmin::rotateAboutLine(const qv_Vector& p1, const qv_Vector& p2, d
         n = getMatrix() * n * placement.inverted();
     }
     position.set(applyPoint(n, position.toVector()), 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 
@@ -464,7 +481,7 @@ bool qv_MatrixAdmin::rotateWithVecAboutLine(const qv_Vector& p1, const qv_Vector
 bool qv_MatrixAdmin::glRotate(const qv_Vector& o, int axis, double theta)
 {
     position.set(applyPoint(axisRotation(o, axis, theta), position.toVector()), 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 
@@ -489,7 +506,7 @@ bool qv_MatrixAdmin::loRotate(const qv_Vector& o, int axis, double theta)
 {
     const qv_Matrix n = getMatrix() * axisRotation(o, axis, theta) * getInverseMatrix();
     position.set(applyPoint(n, position.toVector()), 1.0);
-    refresh();
+    refreshPosition();
     return true;
 }
 

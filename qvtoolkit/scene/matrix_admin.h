@@ -112,11 +112,12 @@ protected:
     static qv_Vector applyDirection(const qv_RigidMatrix& m, const qv_Vector& d);
 
 private:
-    // placement = T(position)·E(angle); E(angle) may be given when already built.
+    // placement = T(position)·E(angle).
     void refresh();
-    void refresh(const qv_Matrix& rotation);
-    // vec and upvec from the rotation E(angle).
-    void setVectors(const qv_Matrix& rotation);
+    // The same when only the position changed since the last refresh.
+    void refreshPosition();
+    // vec and upvec from the rotation E(angle) (the rotation part of the matrix).
+    void setVectors(const qv_RigidMatrix& rotation);
     void refreshWithAngle();
     void recomputeScaled();
     // Rotation by theta about the line through p1 towards p2.

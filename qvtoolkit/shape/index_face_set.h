@@ -6,8 +6,8 @@
 // incrementally, a unique edge list, the faces around every vertex and per-face material
 // ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
 // (normals, edges, vertex-to-face table), the file entry points in the format folders
-// (formats/mqo/index_face_set_mqo.cpp, formats/<format>/index_face_set_<format>_save.cpp),
-// primitives.cpp (box, disc, sphere, prism, cone).
+// (formats/<format>/index_face_set_<format>*.cpp), primitives.cpp (box, disc, sphere, prism,
+// cone). The animation object is qv_SkinAnimation (skin_animation.h).
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +85,9 @@ public:
     void updateFaceNormals();
     void updateVertexNormals();
     void updateNormals();
-    // Moves every vertex to where the animation object puts its rest position at `time`.
+    // Moves every vertex to where the animation object puts its rest position at `time`
+    // (rest positions are taken from the vertices when their count no longer matches). A
+    // vertex no bone moves stays at its rest position.
     void applyAnimationTime(double time);
     void setBVHMotion(const qv_BVHMotion* motion);
 
@@ -119,7 +121,10 @@ public:
     bool saveSTL(const std::string& fileName) override;
     // With the triangle flag 0 a triangle repeats its third corner as the fourth.
     bool saveDXF(const std::string& fileName, std::int32_t triangleFlag) override;
-    // Reads a skinned mesh; a successful read is followed by applyAnimationTime(-1).
+    // Reads a mesh with its skeleton and animations from a DirectX .x text file (see
+    // qv_DirectXParser); material id -1 keeps every face. Whatever the result, the mesh is then
+    // shown at time -1 (applyAnimationTime): a failed read changes neither the mesh nor its
+    // animation, so that only returns the mesh to its rest pose.
     bool loadDirectX(const std::string& fileName, const std::string& objectName,
                      std::int32_t materialId, std::int32_t buildArgument);
     bool loadDirectX(const std::string& fileName, const std::string& objectName,

@@ -199,7 +199,9 @@ public:
                                   int materialFilter, bool seamSplitting);
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              int materialFilter, bool seamSplitting);
-    // This build has no DirectX reader: always false, the mesh untouched.
+    // Reads a mesh from a DirectX .x text file with build argument 1 (see
+    // qv_IndexFaceSet::loadDirectX); the image must be set first, as the coordinates are
+    // scaled to it. Every vertex gets an empty list of seam copies.
     bool loadDirectX(const std::string& fileName, const std::string& objectName,
                      int materialId);
 

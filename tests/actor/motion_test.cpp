@@ -387,6 +387,41 @@ TEST_F(MotionPlay, ParameterIsOffsetPlusOneOverSpan)
     EXPECT_VECTOR_NEAR(joint.getPosition(), qv_Vector(-1, -1, -1), kTol);
 }
 
+// Smooth blends are played from arcs the track makes once per key; keys inserted before
+// others must leave those arcs matching the keys. Every frame must pose the joint exactly as
+// the blend made anew from the two keys does.
+TEST(MotionPlaySmooth, ArcsFollowAppendedAndInsertedKeys)
+{
+    auto turn = [](double h, double p, double b) {
+        qv_Quaternion q;
+        q.setAngle(h, p, b);
+        return q;
+    };
+    MotionTrack track;
+    track.addKey(turn(0.1, 0.2, 0.3), qv_Vector(0, 0, 0), 2, INTERP_SMOOTH, -1);
+    track.addKey(turn(1.0, -0.4, 0.2), qv_Vector(1, 0, 0), 3, INTERP_SMOOTH, -1);
+    track.addKey(turn(-2.0, 0.5, 3.0), qv_Vector(1, 2, 0), 4, INTERP_SMOOTH, -1);
+    track.addKey(turn(0.7, 0.7, -0.7), qv_Vector(0, 2, 5), 3, INTERP_SMOOTH, 1);
+    track.addKey(turn(2.5, -1.2, 0.0) * 2.0, qv_Vector(3, 3, 3), 5, INTERP_SMOOTH, 0);
+    track.addKey(turn(2.5, -1.2, 0.0), qv_Vector(3, 3, 3), 2, INTERP_SMOOTH, 1);  // the same rotation
+    ASSERT_EQ(track.getKeyCount(), 6u);
+
+    qv_Model joint;
+    for (std::int32_t frame = 0; frame < track.getTotalFrames(); ++frame) {
+        std::int32_t k = 0, offset = 0;
+        ASSERT_TRUE(track.locate(frame, k, offset));
+        track.play(frame, joint);
+        if (k == 0 || offset == 0) continue;
+        const double t = (offset + 1.0) / track.getFrames()[k];
+        const qv_Angle expected =
+            MotionTrack::interpolateRotation(track.getKeys()[k - 1], track.getKeys()[k], t, INTERP_SMOOTH).getAngle();
+        const qv_Angle a = joint.getAngle();
+        EXPECT_EQ(a.h, expected.h) << "frame " << frame;
+        EXPECT_EQ(a.p, expected.p) << "frame " << frame;
+        EXPECT_EQ(a.b, expected.b) << "frame " << frame;
+    }
+}
+
 TEST_F(MotionPlay, UnknownTypeBlendsToTheZeroPoseAndReportsTheAngle)
 {
     MotionTrack bad;

@@ -1,5 +1,6 @@
 // One frame of motion playback (playMotion): for the small stick character of the test
-// fixtures (4 objects), for the player's generated character walking, and for a synthetic character of 200 objects in a four-way tree whose
+// fixtures (4 objects), for the player's generated character (18 objects) with each of its
+// three motions, and for a synthetic character of 200 objects in a four-way tree whose
 // motion has 50 keys on every track, blending with every interpolation type. The synthetic
 // files are written at the first use.
 
@@ -93,19 +94,26 @@ void BM_PlayMotionStick(benchmark::State& state)
 }
 BENCHMARK(BM_PlayMotionStick)->Unit(benchmark::kMicrosecond);
 
-// The player's character (made by qv_character in the build's data folder) with its walk.
-void BM_PlayMotionCharacterWalk(benchmark::State& state)
+// The player's character (made by qv_character in the build's data folder) with one of its
+// motions.
+void playCharacter(benchmark::State& state, const char* motion)
 {
     const std::string dir = std::string(QV_BINARY_DIR) + "/data/girl/";
     Actor actor;
     if (!actor.loadObject(dir + "girl.mqo") || !actor.loadJoint(dir + "girl_setup.qvc") ||
-        !actor.loadMotion(dir + "walk.qvm")) {
+        !actor.loadMotion(dir + motion)) {
         state.SkipWithError("cannot load the generated character");
         return;
     }
     playFrames(actor, state);
 }
+
+void BM_PlayMotionCharacterWalk(benchmark::State& state) { playCharacter(state, "walk.qvm"); }
 BENCHMARK(BM_PlayMotionCharacterWalk)->Unit(benchmark::kMicrosecond);
+void BM_PlayMotionCharacterPunch(benchmark::State& state) { playCharacter(state, "punch2.qvm"); }
+BENCHMARK(BM_PlayMotionCharacterPunch)->Unit(benchmark::kMicrosecond);
+void BM_PlayMotionCharacterKick(benchmark::State& state) { playCharacter(state, "kick2.qvm"); }
+BENCHMARK(BM_PlayMotionCharacterKick)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayMotionSynthetic200(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 // Reading a large Metasequoia file end to end, against two references measured in the same
 // run: loading the file's bytes, and converting every number in them with std::from_chars.
+// Loading is measured both ways: copying the file into a fresh buffer (the floor's own
+// definition) and mapping it (qv_FileBytes, what the readers use).
 // The file (one object, 500,000 vertices, 1,000,000 textured triangles on a torus whose
 // texture wraps, so the reader also splits seams) is written at the first use.
 
@@ -76,7 +78,7 @@ std::size_t modelSize()
     return size;
 }
 
-// Loading the bytes into a fresh buffer, as every file read does.
+// Loading the bytes into a fresh buffer (the copying form of the loader).
 void BM_ReadFileBytes(benchmark::State& state)
 {
     modelSize();  // writes the model before the clock runs
@@ -88,11 +90,23 @@ void BM_ReadFileBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
 }
 
+// Mapping the file, as every reader's file entry point does.
+void BM_MapFileBytes(benchmark::State& state)
+{
+    modelSize();
+    for (auto _ : state) {
+        qv_FileBytes bytes;
+        if (!bytes.load(modelPath())) state.SkipWithError("cannot map the model");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
+}
+
 // Every run of number characters converted with std::from_chars: the floor for any reader
 // of this text.
-double scanNumbers(const std::vector<unsigned char>& bytes, std::size_t& count)
+double scanNumbers(std::string_view bytes, std::size_t& count)
 {
-    const char* p = reinterpret_cast<const char*>(bytes.data());
+    const char* p = bytes.data();
     const char* const end = p + bytes.size();
     double sum = 0;
     count = 0;
@@ -115,7 +129,8 @@ double scanNumbers(const std::vector<unsigned char>& bytes, std::size_t& count)
     return sum;
 }
 
-// The scan of a reader that loads the file and converts its numbers: the end-to-end floor.
+// The scan of a reader that loads the file and converts its numbers: the end-to-end floor
+// (file copied into a fresh buffer, then scanned).
 void BM_ScanNumbers(benchmark::State& state)
 {
     std::size_t count = 0;
@@ -123,7 +138,22 @@ void BM_ScanNumbers(benchmark::State& state)
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         qv_readFileBytes(modelPath(), bytes);
-        benchmark::DoNotOptimize(scanNumbers(bytes, count));
+        benchmark::DoNotOptimize(
+            scanNumbers(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), count));
+    }
+    state.counters["numbers"] = static_cast<double>(count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
+}
+
+// The same with the file mapped, as the readers load it.
+void BM_ScanNumbersMapped(benchmark::State& state)
+{
+    std::size_t count = 0;
+    modelSize();
+    for (auto _ : state) {
+        qv_FileBytes bytes;
+        bytes.load(modelPath());
+        benchmark::DoNotOptimize(scanNumbers(bytes.view(), count));
     }
     state.counters["numbers"] = static_cast<double>(count);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * modelSize()));
@@ -132,10 +162,10 @@ void BM_ScanNumbers(benchmark::State& state)
 // The same scan over bytes already in memory.
 void BM_ScanNumbersInMemory(benchmark::State& state)
 {
-    std::vector<unsigned char> bytes;
-    qv_readFileBytes(modelPath(), bytes);
+    qv_FileBytes bytes;
+    bytes.load(modelPath());
     std::size_t count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(scanNumbers(bytes, count));
+    for (auto _ : state) benchmark::DoNotOptimize(scanNumbers(bytes.view(), count));
     state.counters["numbers"] = static_cast<double>(count);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -143,9 +173,9 @@ void BM_ScanNumbersInMemory(benchmark::State& state)
 // The reader over bytes already in memory: parse, seams and mesh build, no file.
 void BM_ParseInMemory(benchmark::State& state)
 {
-    std::vector<unsigned char> bytes;
-    qv_readFileBytes(modelPath(), bytes);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    qv_FileBytes bytes;
+    bytes.load(modelPath());
+    const std::string_view text = bytes.view();
     for (auto _ : state) {
         qv_IndexFaceSet mesh;
         qv_MQOParser parser;
@@ -174,9 +204,9 @@ public:
 // The reader over bytes in memory without the mesh build: parse, seams, polygon lists.
 void BM_ParseInMemoryWithoutBuild(benchmark::State& state)
 {
-    std::vector<unsigned char> bytes;
-    qv_readFileBytes(modelPath(), bytes);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    qv_FileBytes bytes;
+    bytes.load(modelPath());
+    const std::string_view text = bytes.view();
     for (auto _ : state) {
         ListsOnly lists;
         qv_MQOParser parser;
@@ -222,7 +252,9 @@ void BM_LoadMetasequoiaTextured(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MapFileBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanNumbersMapped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanNumbersInMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseInMemoryWithoutBuild)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMillisecond)->MinTime(4.0);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -302,6 +305,33 @@ TEST(Matrix, EulerRotationTurnsHeadingPitchAndBank)
         fromAngle.setEulerRotation(qv_Angle(c.h, c.p, c.b));
         expectSameBits(fromAngle, m);
     }
+}
+
+// The Euler builder writes its elements directly. They must be those of the product of the
+// three elementary rotations bit for bit, the sign of a zero included: a -0 where the product
+// has +0 can turn a later atan2 by a whole turn.
+TEST(Matrix, EulerRotationHasTheBitsOfTheProductOfItsRotations)
+{
+    std::vector<double> angles = {0.0, -0.0, kPi / 2, -kPi / 2, kPi, -kPi, 2 * kPi, 1e-300, 3e5, -7.25};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> turn(-4.0, 4.0);
+    for (int i = 0; i < 30; ++i) angles.push_back(turn(rng));
+    for (double h : angles)
+        for (double p : angles)
+            for (double b : {0.0, -0.0, kPi / 2, -kPi, turn(rng), turn(rng)}) {
+                qv_RigidMatrix ry, rx, rz;
+                ry.setRotation(-h, QV_Y_AXIS);
+                rx.setRotation(p, QV_X_AXIS);
+                rz.setRotation(-b, QV_Z_AXIS);
+                const qv_RigidMatrix product = (ry * rx) * rz;
+                qv_Matrix m;
+                m.setEulerRotation(h, p, b);
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(std::memcmp(&m.m[r][c], &product.m[r][c], sizeof(double)), 0)
+                            << "h " << h << " p " << p << " b " << b << " at " << r << "," << c << ": "
+                            << m.m[r][c] << " against " << product.m[r][c];
+            }
 }
 
 TEST(MatrixPrint, SendsAHeadAndFourRowsToTheMessageChannel)

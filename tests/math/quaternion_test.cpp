@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -319,6 +323,44 @@ TEST(Quaternion, SlerpEndsAndShortArc)
     EXPECT_QUATERNION_NEAR(third, qv_Quaternion(std::cos(kPi / 12), 0, 0, std::sin(kPi / 12)), kTol);
     // The result is not normalised again (both ends already unit length here).
     EXPECT_NEAR(third.norm(), 1.0, 1e-15);
+}
+
+// The spherical blend written out once more here, step by step: an arc made once must give
+// its results bit for bit for every parameter.
+qv_Quaternion slerpStepByStep(const qv_Quaternion& q1, const qv_Quaternion& q2, double t)
+{
+    if (q1 == q2 || q1 == -q2) return q1;
+    const qv_Quaternion near2 = qv_QuatDot(q1, q2) < 0.0 ? -q2 : q2;
+    qv_Quaternion a = q1, b = near2;
+    a.normalize();
+    b.normalize();
+    const double theta = std::acos(std::clamp(qv_QuatDot(a, b), -1.0, 1.0));
+    const double sinTheta = std::sin(theta);
+    if (std::fabs(sinTheta) < 1e-12) return qv_QuatLerp(q1, near2, t);
+    return a * (std::sin((1.0 - t) * theta) / sinTheta) + b * (std::sin(t * theta) / sinTheta);
+}
+
+TEST(Quaternion, ArcGivesTheSlerpOfEveryParameter)
+{
+    const qv_Quaternion a = rotation(0.3, {1, 2, 3}), b = rotation(-2.0, {0, 1, -1});
+    const qv_Quaternion tiny(1.0, 1e-15, 0.0, 0.0);  // parallel to the identity within rounding
+    const std::pair<qv_Quaternion, qv_Quaternion> pairs[] = {
+        {a, b}, {a, -b}, {a * 3.0, b * 0.5}, {a, a}, {a, -a}, {a, a * 2.0},
+        {qv_Quaternion(1, 0, 0, 0), tiny}, {qv_Quaternion(), a}, {qv_Quaternion(), qv_Quaternion()},
+    };
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0 || (x != x && y != y); };
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const qv_QuatArc arc(pairs[i].first, pairs[i].second);
+        for (double t : {0.0, 0.125, 1.0 / 3.0, 0.5, 0.9, 1.0}) {
+            const qv_Quaternion got = arc.at(t);
+            const qv_Quaternion expected = slerpStepByStep(pairs[i].first, pairs[i].second, t);
+            EXPECT_TRUE(same(got.s, expected.s) && same(got.v.x, expected.v.x) && same(got.v.y, expected.v.y) &&
+                        same(got.v.z, expected.v.z))
+                << "pair " << i << ", t " << t;
+            const qv_Quaternion slerp = qv_QuatSlerp(pairs[i].first, pairs[i].second, t);
+            EXPECT_TRUE(same(slerp.s, got.s) && same(slerp.v.x, got.v.x)) << "pair " << i << ", t " << t;
+        }
+    }
 }
 
 TEST(Quaternion, SlerpOfParallelInputsFallsBackToLerp)

@@ -444,32 +444,34 @@ TEST(IndexFaceSet, UpdateNormalsComputesFaceNormalsFirst) {
     EXPECT_EQ(mesh.getVertexNormalArray().size(), 3u);
 }
 
-TEST(IndexFaceSet, AnimationWithoutSkeletonMovesEveryVertexToTheOrigin) {
+TEST(IndexFaceSet, AnimationWithoutSkeletonKeepsEveryVertexWhereItIs) {
     const Polygons tris = {{1, 2, 3}, {1, 3, 4}};
     qv_IndexFaceSet mesh;
     ASSERT_TRUE(mesh.buildMesh(kSquare, tris, nullptr, 0));
     mesh.applyAnimationTime(-1.0);
     ASSERT_EQ(mesh.getRestPositionArray().size(), 4u);
     EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 0), kTol);
+    // No bone moves any vertex: each is mapped to its rest position and counts as moved.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_VECTOR_NEAR(mesh.getVertexPosition(i), qv_Vector(0, 0, 0), 0.0);
+        EXPECT_VECTOR_NEAR(mesh.getVertexPosition(i), qv_Vector(mesh.getRestPositionArray()[i]), 0.0);
     }
     EXPECT_EQ(mesh.getMovedVertexList(), (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_TRUE(mesh.isModified());
     mesh.updateVertexNormals();
-    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getFaceNormal(0), qv_Vector(0, 0, 1), kTol);
 
     // A rebuild with the same vertex count takes its own vertices as rest positions.
     const std::vector<qv_Vector> other = {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
     ASSERT_TRUE(mesh.buildMesh(other, tris, nullptr, 0));
+    ASSERT_TRUE(mesh.moveVertex(2, 5.0, 5.0, 5.0));
     mesh.applyAnimationTime(0.0);
-    EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2), kTol);
+    EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(5, 5, 5), kTol);
 
-    // No motion to take: the animation stays as it was.
-    mesh.setBVHMotion(nullptr);
+    // Rest positions stay once taken: a moved vertex goes back to its rest position.
+    ASSERT_TRUE(mesh.moveVertex(2, 7.0, 7.0, 7.0));
+    mesh.setBVHMotion(nullptr);  // no motion to take: the animation stays as it was
     mesh.applyAnimationTime(0.0);
-    EXPECT_VECTOR_NEAR(qv_Vector(mesh.getRestPositionArray()[2]), qv_Vector(1, 1, 2), kTol);
-    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(0, 0, 0), 0.0);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(5, 5, 5), 0.0);
 }
 
 TEST(IndexFaceSet, FormatsWithoutReaderFailAndLeaveTheMesh) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -421,5 +422,47 @@ TEST(MatrixAdmin, PlacementAlwaysMatchesPositionAndAngle)
         ASSERT_NEAR(-e[0][2], vec.x, 1e-7);
         ASSERT_NEAR(-e[1][2], vec.y, 1e-7);
         ASSERT_NEAR(-e[2][2], vec.z, 1e-7);
+    }
+}
+
+// A played joint gets glSetAngle and then glSetPosition every frame: the placement, vec and
+// upvec must have the bits of T(position)·Ry(-h)·Rx(p)·Rz(-b) built from full matrices and of
+// that rotation applied to the facing and up directions (zero signs included: they decide
+// atan2 results of later operations).
+TEST(MatrixAdmin, AngleThenPositionGivesTheBitsOfTheMatrixProducts)
+{
+    auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> turn(-kPi, kPi);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    std::vector<qv_Angle> angles = {{0, 0, 0}, {-0.0, -0.0, -0.0}, {kPi, 0, 0}, {0, kPi / 2, 0},
+                                    {0, -kPi / 2, kPi}, {kPi / 2, kPi, -kPi / 2}};
+    std::vector<qv_Vector> positions = {{0, 0, 0}, {-0.0, -0.0, -0.0}, {-1, 0, 2}};
+    for (int i = 0; i < 50; ++i) {
+        angles.emplace_back(turn(rng), turn(rng) / 2, turn(rng));
+        positions.emplace_back(coord(rng), coord(rng), coord(rng));
+    }
+    qv_MatrixAdmin m;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        const qv_Angle& a = angles[i];
+        const qv_Vector& p = positions[i % positions.size()];
+        m.glSetAngle(a);
+        m.glSetPosition(p);
+        qv_RigidMatrix ry, rx, rz, t;
+        ry.setRotation(-a.h, QV_Y_AXIS);
+        rx.setRotation(a.p, QV_X_AXIS);
+        rz.setRotation(-a.b, QV_Z_AXIS);
+        const qv_RigidMatrix rotation = (ry * rx) * rz;
+        t.setTranslation(p);
+        const qv_RigidMatrix expected = t * rotation;
+        const qv_RigidMatrix placement = m.getPlacementMatrix();
+        SCOPED_TRACE("case " + std::to_string(i));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) ASSERT_TRUE(sameBits(placement.m[r][c], expected.m[r][c])) << r << "," << c;
+        const qv_HVector vec = rotation * qv_HVector(0.0, 0.0, -1.0, 0.0);
+        const qv_HVector up = rotation * qv_HVector(0.0, 1.0, 0.0, 0.0);
+        const qv_Vector gotVec = m.getVec(), gotUp = m.getUpvec();
+        ASSERT_TRUE(sameBits(gotVec.x, vec.x) && sameBits(gotVec.y, vec.y) && sameBits(gotVec.z, vec.z));
+        ASSERT_TRUE(sameBits(gotUp.x, up.x) && sameBits(gotUp.y, up.y) && sameBits(gotUp.z, up.z));
     }
 }

@@ -432,10 +432,13 @@ TEST(IFSTexture, FailedOrEmptyLoadsKeepTheTextureData)
     for (std::size_t i = 0; i < coords.size(); ++i) EXPECT_TRUE(shape.getTextureCoordArray()[i] == coords[i]);
 }
 
-TEST(IFSTexture, LoadDirectXIsNotAvailable)
+TEST(IFSTexture, LoadDirectXRefusesAnotherFormatAndKeepsTheMesh)
 {
     qv_IFSTexture shape;
+    ASSERT_TRUE(shape.loadMetasequoia(mqoFixture("textured-cube.mqo"), "cube", -1, true));
+    const int vertices = shape.getMesh()->getVertexCount();
     EXPECT_FALSE(shape.loadDirectX(mqoFixture("textured-cube.mqo"), "cube", -1));
+    EXPECT_EQ(shape.getMesh()->getVertexCount(), vertices);
 }
 
 }  // namespace

@@ -204,8 +204,8 @@ bool qv_Image::loadBMP(const std::string& fileName)
 {
     clear();
     if (fileName.empty()) return readResult(QV_IMAGE_OK, "") == QV_IMAGE_OK;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes))
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName))
         return readResult(QV_IMAGE_CANNOT_OPEN, "cannot read the file") == QV_IMAGE_OK;
     return readBMP(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }

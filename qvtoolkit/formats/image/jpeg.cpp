@@ -192,8 +192,8 @@ bool encodeJPEG(JpegWrite& s, const qv_Image& image, int quality)
 bool qv_Image::loadJPEG(const std::string& fileName)
 {
     clear();
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes))
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName))
         return readResult(QV_IMAGE_CANNOT_OPEN, "cannot read the file") == QV_IMAGE_OK;
     return readJPEG(bytes.data(), bytes.size(), defaultJPEGWorkMemory);
 }

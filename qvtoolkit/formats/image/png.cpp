@@ -177,8 +177,8 @@ bool encodePNG(PngWrite& s, const qv_Image& image, bool withAlpha)
 bool qv_Image::loadPNG(const std::string& fileName)
 {
     clear();
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes))
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName))
         return readResult(QV_IMAGE_CANNOT_OPEN, "cannot read the file") == QV_IMAGE_OK;
     return readPNG(bytes.data(), bytes.size()) == QV_IMAGE_OK;
 }

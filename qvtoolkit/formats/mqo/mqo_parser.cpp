@@ -199,10 +199,9 @@ bool qv_MQOParser::readFile(const std::string& fileName, const std::string& obje
                             int materialFilter, int buildArgument)
 {
     if (!hasTarget()) return false;
-    std::vector<unsigned char> bytes;
-    if (!qv_readFileBytes(fileName, bytes)) return fail("cannot open the file");
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return readFileData(text, objectName, materialFilter, buildArgument);
+    qv_FileBytes bytes;
+    if (!bytes.load(fileName)) return fail("cannot open the file");
+    return readFileData(bytes.view(), objectName, materialFilter, buildArgument);
 }
 
 bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& objectName,

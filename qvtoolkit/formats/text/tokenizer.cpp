@@ -6,9 +6,10 @@
 #include <limits>
 #include <string>
 
-qv_TokenSet::qv_TokenSet(std::string_view singles)
+qv_TokenSet::qv_TokenSet(std::string_view singles, std::string_view extraSeparators)
 {
     for (char c : std::string_view(" \t\n\r,")) kinds[static_cast<unsigned char>(c)] = SEPARATOR;
+    for (char c : extraSeparators) kinds[static_cast<unsigned char>(c)] = SEPARATOR;
     for (char c : singles) {
         if (kinds[static_cast<unsigned char>(c)] == ORDINARY) {
             kinds[static_cast<unsigned char>(c)] = SINGLE;
@@ -25,6 +26,12 @@ const qv_TokenSet& qv_TokenSet::plain()
 const qv_TokenSet& qv_TokenSet::brackets()
 {
     static const qv_TokenSet set("()[]{}");
+    return set;
+}
+
+const qv_TokenSet& qv_TokenSet::semicolons()
+{
+    static const qv_TokenSet set("", ";");
     return set;
 }
 

@@ -28,6 +28,11 @@ TEST(Tokenizer, SplitsAtSeparatorsAndSingleCharacterTokens)
               (Tokens{"3", "V", "(", "0", "1", "2", ")", "UV", "(", "0", "1", "2", "3", ")"}));
     EXPECT_EQ(tokens("(){}[]", qv_TokenSet::brackets()), (Tokens{"(", ")", "{", "}", "[", "]"}));
     EXPECT_TRUE(tokens(" ,\t\r\n", qv_TokenSet::plain()).empty());
+    // Value lists of the DirectX text format: ';' separates like ','.
+    EXPECT_EQ(tokens("3;0,1,2;,", qv_TokenSet::semicolons()), (Tokens{"3", "0", "1", "2"}));
+    EXPECT_EQ(tokens("\"Bone\";", qv_TokenSet::semicolons()), (Tokens{"\"Bone\""}));
+    EXPECT_EQ(tokens("3;0,1,2;,", qv_TokenSet::plain()), (Tokens{"3;0", "1", "2;"}));
+    EXPECT_TRUE(tokens(";;,;", qv_TokenSet::semicolons()).empty());
 }
 
 TEST(Tokenizer, ExhaustedLineKeepsGivingTheEmptyToken)

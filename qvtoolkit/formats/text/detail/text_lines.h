@@ -6,7 +6,7 @@
 #include <vector>
 
 // The line source of every text reader. Readers parse from memory: a file entry point loads
-// the bytes (qv_readFileBytes) and hands them to a qv_TextLines, so that a file and the same
+// the bytes (qv_FileBytes) and hands them to a qv_TextLines, so that a file and the same
 // bytes in memory give the same lines. The formats cut lines by one of four named policies.
 class qv_TextLines {
 public:

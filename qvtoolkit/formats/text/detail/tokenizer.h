@@ -9,12 +9,14 @@
 //
 // Separators are space, tab, line feed, carriage return and comma. A token is the longest
 // run of non-separators after the separators before it. A token set may name extra
-// characters that are tokens by themselves (and end the token before them).
+// characters that are tokens by themselves (and end the token before them), and extra
+// separators.
 
 // The characters that form single-character tokens while a line is split.
 class qv_TokenSet {
 public:
-    explicit qv_TokenSet(std::string_view singles = std::string_view());
+    explicit qv_TokenSet(std::string_view singles = std::string_view(),
+                         std::string_view extraSeparators = std::string_view());
 
     bool isSeparator(char c) const { return kinds[static_cast<unsigned char>(c)] == SEPARATOR; }
     bool isSingle(char c) const { return kinds[static_cast<unsigned char>(c)] == SINGLE; }
@@ -22,6 +24,9 @@ public:
 
     static const qv_TokenSet& plain();     // no single-character tokens
     static const qv_TokenSet& brackets();  // "()[]{}"
+    // ';' separates as well: the value lists of the DirectX text format ("3;0,1,2;,"
+    // reads as 3 0 1 2), where every ';' and ',' between values counts as a space.
+    static const qv_TokenSet& semicolons();
 
 private:
     enum : unsigned char { ORDINARY = 0, SEPARATOR = 1, SINGLE = 2 };

@@ -1,0 +1,115 @@
+#ifndef QVTOOLKIT_FORMATS_X_DIRECTX_PARSER_H
+#define QVTOOLKIT_FORMATS_X_DIRECTX_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvtoolkit/math/matrix.h"
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/skin_animation.h"
+
+class qv_ParserData;
+class qv_IFSTexture;
+class qv_TextLines;
+
+// Reads one mesh of a DirectX .x text file, with the frame hierarchy around it, its skin
+// weights and its keyframe animations: the mesh goes to the mesh target, the skeleton and
+// the animations to the animation object. Template declarations, the binary and compressed
+// forms and materials are not read (of a material list only the face material indices are).
+// A parser serves one read.
+//
+// The target is changed only by a read that succeeds: the animation object is filled only
+// then, and the mesh is built only from a complete file.
+class qv_DirectXParser {
+public:
+    // Deeper block nesting than this makes the read fail (real files nest about twenty deep).
+    static constexpr std::size_t MAX_NESTING = 256;
+    // Lines longer than this are read in pieces of this many characters.
+    static constexpr std::size_t LINE_LIMIT = 65535;
+
+    // The mesh to build and its animation object (either may be null: no mesh target makes
+    // every read fail; without an animation object no skeleton is read). A textured mesh
+    // target also receives one texture coordinate per vertex; its inner mesh must be the
+    // mesh target.
+    qv_DirectXParser(qv_ParserData* mesh, qv_SkinAnimation* animation,
+                     qv_IFSTexture* coordinateTarget = nullptr);
+
+    // Reads the mesh named objectName (directly or through an enclosing frame; the first
+    // mesh for an empty name). Material id -1 keeps every face, another value the faces of
+    // that material index. The build argument goes to buildMesh.
+    bool readFile(const std::string& fileName, const std::string& objectName, int materialId,
+                  int buildArgument);
+    // The same from the bytes of a file already in memory.
+    bool readFileData(std::string_view fileBytes, const std::string& objectName, int materialId,
+                      int buildArgument);
+
+    // The first line: "xof", a version of four digits followed by "txt", then 32 or 64.
+    static bool checkHeader(std::string_view fileBytes);
+
+    // The matrix of the frame that encloses the mesh read (identity when none).
+    const qv_Matrix& getMeshMatrix() const { return meshMatrix; }
+
+private:
+    // One data block of the file. Blocks are kept in the order they were opened, each
+    // knowing the block that contains it: the file's template tree.
+    struct Node {
+        std::string templateName;
+        std::string instanceName;
+        int matrix;         // index into `matrices` (set by a FrameTransformMatrix); -1: identity
+        int parent;         // -1 for the root
+        int depth;          // 0 for the root
+        qv_SkinBone* bone;  // the bone made for a frame
+    };
+    struct Face {
+        int corners;    // 3 or 4
+        int vertex[4];  // 0-based, checked against the vertices read
+    };
+    class Values;
+
+    void reset();
+    bool readBody(qv_TextLines& lines, Values& values, const std::string& objectName);
+    void boneReference(std::string_view line);
+    bool openBlock(std::string_view line, Values& values, const std::string& objectName);
+    bool closeBlock();
+    bool meshNameMatches(int node, const std::string& objectName) const;
+    bool readMesh(Values& values, int node);
+    bool readTextureCoords(Values& values);
+    bool readMaterialList(Values& values);
+    bool readSkinWeights(Values& values);
+    bool readAnimationKeys(Values& values, qv_BoneAnimation& boneAnimation);
+    const qv_Matrix& matrixOf(int node) const;
+    void makeBones();
+    bool build(int materialId, int buildArgument);
+    bool buildTarget(const std::vector<qv_Vector>& outPositions, const std::vector<int>& triangles,
+                     int buildArgument);
+
+    qv_ParserData* meshTarget;
+    qv_SkinAnimation* animationTarget;
+    qv_IFSTexture* coordinateTarget;
+
+    std::vector<Node> nodes;
+    // The matrices of the blocks that have one (most blocks have none).
+    std::vector<qv_Matrix> matrices;
+    int current = 0;
+    bool meshFound = false;
+    bool insideMesh = false;
+    bool insideAnimationSet = false;
+    int meshNode = -1;
+    int meshParent = -1;
+    int animationSetNode = -1;
+    bool skinWeightsRead = false;
+    qv_BoneAnimation* lastAnimation = nullptr;
+
+    std::vector<qv_Vector> positions;
+    std::vector<qv_UVCoord> coords;
+    std::vector<Face> faces;
+    std::vector<std::int32_t> faceMaterials;
+    qv_Matrix meshMatrix;
+    // The skeleton and animations being read; moved into the animation target on success.
+    qv_SkinAnimation skin;
+};
+
+#endif

@@ -1,0 +1,79 @@
+// Playing a skinned mesh or a motion allocates nothing per frame: every allocation of this
+// test program is counted through the global allocation functions below.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/skin_animation.h"
+#include "tests/formats/x/x_checks.h"
+
+namespace {
+std::atomic<long> allocationCount{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+// Kept out of line: inlined into a caller, the compiler would see malloc'ed memory from
+// operator new reach free and warn about a mismatch that is none.
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(SkinPlayback, PosingAndMappingAllocateNothing)
+{
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadDirectX(xFixture("two-bones.x"), "", -1, 1));
+    qv_SkinAnimation& animation = *mesh.getAnimationData();
+    const std::vector<qv_FloatVector>& rest = mesh.getRestPositionArray();
+    ASSERT_EQ(rest.size(), 6u);
+    // The mesh builds its table of faces around each vertex at the first update after a
+    // move, once.
+    mesh.applyAnimationTime(10.0);
+    mesh.updateVertexNormals();
+
+    const long before = allocationCount.load();
+    double sum = 0;
+    for (double t : {-1.0, 0.0, 25.0, 50.0, 99.0, 100.0, 250.0}) {
+        animation.setTime(t);
+        for (std::size_t v = 0; v < rest.size(); ++v) sum += animation.mapVertex(static_cast<int>(v), qv_Vector(rest[v])).x;
+        mesh.applyAnimationTime(t);
+        mesh.updateVertexNormals();
+    }
+    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_NE(sum, 0.0);
+}
+
+TEST(SkinPlayback, AConvertedMotionAndItsJointModelsPlayWithoutAllocating)
+{
+    qv_BVHMotion motion;
+    ASSERT_TRUE(motion.readBVHFile(bvhFixture("three-joints.bvh")));
+    qv_SkinAnimation skeleton;
+    const qv_SkinBone* hips = skeleton.addBone("Hips", qv_Matrix(), nullptr);
+    skeleton.addBone("Chest", translation(0, 5, 0), hips);
+    skeleton.setBVHMotion(&motion);
+
+    const long before = allocationCount.load();
+    for (double t : {0.0, 33.0, 50.0, 99.0, 1000.0}) skeleton.setTime(t);
+    for (int frame = 0; frame < 7; ++frame) motion.nextFrame();
+    motion.setFrame(1);
+    EXPECT_EQ(allocationCount.load() - before, 0);
+
+    // The counter does count: a conversion allocates.
+    skeleton.setBVHMotion(&motion);
+    EXPECT_GT(allocationCount.load() - before, 0);
+}
+
+}  // namespace
