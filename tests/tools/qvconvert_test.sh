@@ -2,9 +2,10 @@
 # qvconvert run for real: every pair of a readable format and a writable one (read back
 # where the written format has a reader), the load report with reason and line, the exit
 # codes, and an existing OUT left as it was when writing fails.
-# Usage: qvconvert_test.sh <qvconvert> <character.mqo> <fixtures> <work dir>
+# Usage: qvconvert_test.sh <qvconvert> <character.mqo> <fixture root> <work dir>
 set -uo pipefail
-convert=$(realpath "$1") girl=$2 fixtures=$3 workdir=$(realpath -m "$4")
+convert=$(realpath "$1") girl=$2 root=$3 workdir=$(realpath -m "$4")
+fixtures=$root/tools
 rm -rf "$workdir" && mkdir -p "$workdir" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -29,11 +30,12 @@ run 64 --merge 2 "$girl" "$workdir/x.stl"
 
 # Every pair: the readable inputs into every writer's extension; what is written is read
 # back when its format has a reader, with the same faces.
-inputs=("$girl" "$fixtures/textured-box.mqo" "$fixtures/boxes-in-a-row.mqo")
+# One file of every format with a reader.
+inputs=("$girl" "$fixtures/textured-box.mqo" "$fixtures/boxes-in-a-row.mqo" "$root/x/two-bones.x")
 outputs=(mqo wrl vrml stl dxf)
 for input in "${inputs[@]}"; do
   for extension in "${outputs[@]}"; do
-    name=$(basename "$input" .mqo)-to.$extension
+    name=$(basename "$input")-to.$extension
     run 0 "$input" "$workdir/$name"
     [ -s "$workdir/$name" ] || { fail "$name not written"; continue; }
     written=$(faces "$workdir/out.txt")
@@ -59,7 +61,7 @@ run 0 -q "$fixtures/textured-box.mqo" "$workdir/quiet.stl"
 [ -s "$workdir/out.txt" ] && fail "-q printed: $(cat "$workdir/out.txt")"
 
 # Unreadable inputs: status 1, the reason and the line on standard error.
-run 1 "$fixtures/../mqo/vertex-count-mismatch.mqo" "$workdir/never.stl"
+run 1 "$root/mqo/vertex-count-mismatch.mqo" "$workdir/never.stl"
 grep -Eq 'vertex-count-mismatch.mqo:12: error: could not read as Metasequoia: the vertex chunk declares 8 vertices and holds 7 \(object "box"\)' \
   "$workdir/err.txt" || fail "no reason with its line: $(cat "$workdir/err.txt")"
 [ -e "$workdir/never.stl" ] && fail "a file was written for an unreadable input"

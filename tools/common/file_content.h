@@ -38,6 +38,9 @@ public:
     virtual void advance(int motion) = 0;
     // The frame shown last.
     virtual int currentFrame() const = 0;
+    // Whether the figure travels as it moves (motion capture walks away from where it
+    // started), so that a picture of one frame is framed on that frame's pose.
+    virtual bool travels() const { return false; }
 
     // The motion of that name, or the only one whose name starts with it; -1 when none or
     // more than one fit.
@@ -71,6 +74,8 @@ public:
     // A model the content keeps (a helper of its parts, a bone of a skeleton).
     qv_Model* makeModel();
     qv_Image* keepImage(std::unique_ptr<qv_Image> image);
+    // Anything else the parts need while they live (a motion whose joints carry them).
+    void keep(std::shared_ptr<void> thing) { kept.push_back(std::move(thing)); }
 
     const std::vector<Part>& getParts() const { return parts; }
     bool isEmpty() const { return parts.empty(); }
@@ -102,6 +107,7 @@ private:
     std::vector<std::unique_ptr<qv_Image>> images;
     std::vector<std::unique_ptr<qv_Model>> models;
     std::unique_ptr<Actor> actor;
+    std::vector<std::shared_ptr<void>> kept;
     std::unique_ptr<Animation> animation;
     std::vector<Part> parts;
 };

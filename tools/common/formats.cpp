@@ -62,6 +62,8 @@ const std::vector<FileFormat>& fileFormats()
         {"VRML 2.0", ".wrl .vrml", "#VRML V2.0", nullptr, writeVRML},
         {"STL", ".stl", nullptr, nullptr, writeSTL},
         {"DXF", ".dxf", nullptr, nullptr, writeDXF},
+        {"DirectX", ".x", "xof ", readDirectX, nullptr},
+        {"BVH", ".bvh", "HIERARCHY", readBVH, nullptr},
     };
     return table;
 }

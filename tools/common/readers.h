@@ -43,6 +43,14 @@ void findCompanions(const std::string& path, const ReadOptions& options, std::st
 // meshes with the file's materials.
 bool readMetasequoia(const std::string& path, const ReadOptions& options, FileContent& content);
 
+// The file's first mesh with its skinned animation (100 equal steps from the first key
+// to the last; frame 0 is the rest pose).
+bool readDirectX(const std::string& path, const ReadOptions& options, FileContent& content);
+
+// A BVH motion as a stick figure: a box from every joint to each child, hung on the
+// joint models that the motion's frames move.
+bool readBVH(const std::string& path, const ReadOptions& options, FileContent& content);
+
 }  // namespace qvtools
 
 #endif

@@ -185,9 +185,11 @@ int main(int argc, char** argv)
 
     stage.setBackground(settings.background[0], settings.background[1], settings.background[2]);
     content->addToScene(stage.getScene());
-    // Framed in the pose as read, so that every frame of a motion is seen by the same camera.
+    // Framed in the pose as read, so that every frame of a motion is seen by the same camera;
+    // a figure that travels is framed where the frame puts it.
     Orbit& orbit = stage.getOrbit();
     setDefaultDirection(orbit, *content);
+    if (motion >= 0 && animation->travels()) animation->showFrame(motion, settings.frame);
     stage.frame({content.get()}, static_cast<double>(settings.width) / settings.height);
     if (settings.cameraGiven) {
         orbit.azimuth = settings.camera[0];
