@@ -4,6 +4,7 @@
 #include "qvtoolkit/shape/palette.h"
 #include "qvtoolkit/shape/parser_data.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
         calls.push_back("hook");
         ++prepared;
     }
+
+    int builds() const { return static_cast<int>(std::count(calls.begin(), calls.end(), "build")); }
 
     qv_Palette ownPalette;
     std::vector<qv_Vector> builtPositions;
