@@ -30,8 +30,13 @@ run 64 --merge 2 "$girl" "$workdir/x.stl"
 
 # Every pair: the readable inputs into every writer's extension; what is written is read
 # back when its format has a reader, with the same faces.
-# One file of every format with a reader.
-inputs=("$girl" "$fixtures/textured-box.mqo" "$fixtures/boxes-in-a-row.mqo" "$root/x/two-bones.x")
+# One file of every format with a reader (the formats without a writer of ours from the
+# fuzz seeds, which are small files of each).
+seeds=$root/../fuzz/corpus
+inputs=("$girl" "$fixtures/textured-box.mqo" "$fixtures/boxes-in-a-row.mqo" "$root/x/two-bones.x"
+        "$root/stl/two-quads.stl" "$seeds/stl/binary-solid-header.stl" "$root/dxf/two-triangles-flag0.dxf"
+        "$root/vrml/two-triangles-material.wrl" "$seeds/smf/two-triangles.smf" "$seeds/hrc/quad.hrc"
+        "$seeds/3dc/two-groups.3dc")
 outputs=(mqo wrl vrml stl dxf)
 for input in "${inputs[@]}"; do
   for extension in "${outputs[@]}"; do
@@ -45,7 +50,10 @@ for input in "${inputs[@]}"; do
     status=$?
     if grep -q 'there is no reader' "$workdir/back.txt"; then continue; fi
     [ "$status" -eq 0 ] || { fail "$name cannot be read back: $(cat "$workdir/back.txt")"; continue; }
-    [ "$(faces "$workdir/back.txt")" = "$written" ] || fail "$name read back with $(faces "$workdir/back.txt") faces, written $written"
+    # The Metasequoia reader cuts quadrilaterals into triangles.
+    expected=$written
+    [ "$extension" = mqo ] && grep -q '(quadrilaterals)$' "$workdir/out.txt" && expected=$((written * 2))
+    [ "$(faces "$workdir/back.txt")" = "$expected" ] || fail "$name read back with $(faces "$workdir/back.txt") faces, expected $expected"
     echo "$name: $written faces, read back"
   done
 done

@@ -16,6 +16,38 @@ namespace qvtools {
 
 namespace {
 
+// The mesh readers' entry points, with the merge flag where a reader takes one (VRML
+// keeps its Shapes' materials, one per face).
+bool loadSMF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport&)
+{
+    return mesh.loadSMF(path);
+}
+
+bool loadSTL(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+{
+    return mesh.loadSTL(path, options.merge, 0.0);
+}
+
+bool loadHRC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport&)
+{
+    return mesh.loadHRC(path);
+}
+
+bool load3DC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+{
+    return mesh.load3DC(path, options.merge);
+}
+
+bool loadDXF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+{
+    return mesh.loadDXF(path, options.merge);
+}
+
+bool loadVRML(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+{
+    return mesh.loadVRML(path, 1, options.merge);
+}
+
 bool writeMetasequoia(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
 {
     return mesh.saveMetasequoia(path);
@@ -57,11 +89,14 @@ bool hasExtension(const FileFormat& format, const std::string& extension)
 const std::vector<FileFormat>& fileFormats()
 {
     static const std::vector<FileFormat> table = {
-        // name          extensions     first bytes             reader            writer
+        // name           extensions     first bytes             reader                 writer
         {"Metasequoia", ".mqo", "Metasequoia Document", readMetasequoia, writeMetasequoia},
-        {"VRML 2.0", ".wrl .vrml", "#VRML V2.0", nullptr, writeVRML},
-        {"STL", ".stl", nullptr, nullptr, writeSTL},
-        {"DXF", ".dxf", nullptr, nullptr, writeDXF},
+        {"VRML 2.0", ".wrl .vrml", "#VRML V2.0", readMesh<loadVRML>, writeVRML},
+        {"STL", ".stl", "solid", readMesh<loadSTL>, writeSTL},
+        {"DXF", ".dxf", nullptr, readMesh<loadDXF>, writeDXF},
+        {"SMF", ".smf", nullptr, readMesh<loadSMF>, nullptr},
+        {"Softimage HRC", ".hrc", "HRCH: Softimage", readMesh<loadHRC>, nullptr},
+        {"3DC", ".3dc", "3DC", readMesh<load3DC>, nullptr},
         {"DirectX", ".x", "xof ", readDirectX, nullptr},
         {"BVH", ".bvh", "HIERARCHY", readBVH, nullptr},
     };

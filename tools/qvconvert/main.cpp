@@ -102,8 +102,9 @@ int main(int argc, char** argv)
         return kExitOutput;
     }
     if (!quiet)
-        std::printf("%s: written as %s: %d %s, %d %s\n", out.c_str(), target->name, mesh.getVertexCount(),
+        std::printf("%s: written as %s: %d %s, %d %s (%s)\n", out.c_str(), target->name, mesh.getVertexCount(),
                     mesh.getVertexCount() == 1 ? "vertex" : "vertices", mesh.getFaceCount(),
-                    mesh.getFaceCount() == 1 ? "face" : "faces");
+                    mesh.getFaceCount() == 1 ? "face" : "faces",
+                    mesh.getCornerCount() == 4 ? "quadrilaterals" : "triangles");
     return kExitOk;
 }
