@@ -26,7 +26,7 @@ void printHelp()
         "it). The load report is printed and shown under the picture; the window opens\n"
         "even when nothing could be read.\n"
         "\n"
-        "Mouse and keys (pointer over the picture):\n"
+        "Mouse (pointer over the picture) and keys:\n"
         "  drag              turn the camera about the model\n"
         "  right drag        move the camera sideways\n"
         "  wheel             closer, farther\n"

@@ -32,40 +32,39 @@ double now()
 
 }  // namespace
 
-// Key presses as edges of the polled key state; a held arrow repeats after a pause.
-struct Viewer::Keys {
-    bool space = false, frame = false, up = false, down = false;
-    bool left = false, right = false;
-    double heldSince = 0, lastRepeat = 0;
+// The top window keeps the key presses it is sent, in order. Polling the key state would
+// miss a short press while a slow frame is drawn; events queue up instead (a held key
+// repeats as the keyboard repeats it).
+class Viewer::Keys : public Fl_Window {
+public:
+    Keys(int w, int h) : Fl_Window(w, h) {}
 
-    static bool pressed(bool now, bool& before)
+    int handle(int event) override
     {
-        const bool edge = now && !before;
-        before = now;
-        return edge;
+        if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+            const int key = Fl::event_key();
+            if (key == ' ' || key == 'f' || key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down) {
+                pressed.push_back(key);
+                return 1;
+            }
+        }
+        return Fl_Window::handle(event);
     }
-    // +1 / -1 for an arrow press or repeat, 0 otherwise.
-    int arrow(bool leftNow, bool rightNow, double t)
+
+    // The presses since the last call, in order.
+    std::vector<int> take()
     {
-        const int direction = rightNow ? 1 : leftNow ? -1 : 0;
-        const bool wasHeld = left || right;
-        left = leftNow;
-        right = rightNow;
-        if (direction == 0) return 0;
-        if (!wasHeld) {
-            heldSince = lastRepeat = t;
-            return direction;
-        }
-        if (t - heldSince > 0.4 && t - lastRepeat > 1.0 / 15.0) {
-            lastRepeat = t;
-            return direction;
-        }
-        return 0;
+        std::vector<int> keys;
+        keys.swap(pressed);
+        return keys;
     }
+
+private:
+    std::vector<int> pressed;
 };
 
 Viewer::Viewer(std::vector<std::unique_ptr<FileContent>> files, const ViewerSettings& settings)
-    : contents(std::move(files)), keys(std::make_unique<Keys>())
+    : contents(std::move(files))
 {
     std::vector<std::string> lines;
     std::vector<const FileContent*> shown;
@@ -83,7 +82,9 @@ Viewer::Viewer(std::vector<std::unique_ptr<FileContent>> files, const ViewerSett
     // counts of each file.
     const int reportLines = std::min(static_cast<int>(lines.size()), kMaxReportLines);
     const int panel = (reportLines + 1) * kLineHeight + 6;
-    top = std::make_unique<Fl_Window>(settings.width, settings.height + panel);
+    auto window = std::make_unique<Keys>(settings.width, settings.height + panel);
+    keys = window.get();
+    top = std::move(window);
     view = new qv_Window(0, 0, settings.width, settings.height, "qvview render area");
     report = new Fl_Box(4, settings.height + 2, settings.width - 8, reportLines * kLineHeight);
     report->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
@@ -191,26 +192,32 @@ void Viewer::pollInput()
         dirty = true;
     }
 
-    if (Keys::pressed(view->getKeyState('f', true), keys->frame)) {
+    for (const int key : keys->take()) pressKey(key);
+}
+
+void Viewer::pressKey(int key)
+{
+    if (key == 'f') {
         std::vector<const FileContent*> shown;
         for (const auto& content : contents)
             if (!content->report.failed()) shown.push_back(content.get());
         stage.frame(shown, static_cast<double>(view->w()) / view->h());
         dirty = true;
+        return;
     }
     if (!animation) return;
-    if (Keys::pressed(view->getKeyState(' ', true), keys->space)) {
+    const int motions = animation->motionCount();
+    if (key == ' ') {
         playing = !playing;
         playClock = now();
         showStatus();
+    } else if (key == FL_Up) {
+        selectMotion((motion + motions - 1) % motions);
+    } else if (key == FL_Down) {
+        selectMotion((motion + 1) % motions);
+    } else if (key == FL_Left || key == FL_Right) {
+        step(key == FL_Right ? 1 : -1);
     }
-    if (Keys::pressed(view->getSpecialKeyState(QV_KEY_UP, true), keys->up))
-        selectMotion((motion + animation->motionCount() - 1) % animation->motionCount());
-    if (Keys::pressed(view->getSpecialKeyState(QV_KEY_DOWN, true), keys->down))
-        selectMotion((motion + 1) % animation->motionCount());
-    const int arrow = keys->arrow(view->getSpecialKeyState(QV_KEY_LEFT, true),
-                                  view->getSpecialKeyState(QV_KEY_RIGHT, true), now());
-    if (arrow != 0) step(arrow);
 }
 
 void Viewer::pick()

@@ -1,8 +1,9 @@
 #ifndef QV_TOOLS_QVVIEW_VIEWER_H
 #define QV_TOOLS_QVVIEW_VIEWER_H
 
-// The viewer's window and its loop: the render window over a report panel, input read by
-// polling the render window (pointer, buttons, wheel, keys) as the toolkit offers it.
+// The viewer's window and its loop: the render window over a report panel, the pointer,
+// buttons and wheel read by polling the render window as the toolkit offers it, the keys
+// as the top window is sent them.
 //   left drag: orbit    right drag: pan    wheel: zoom    F: frame everything
 //   space: play / pause    left, right: one frame back, forward    up, down: other motion
 // The face, edge and vertex under the pointer are named in the window title.
@@ -42,8 +43,9 @@ public:
     void run();
 
 private:
-    struct Keys;
+    class Keys;
     void pollInput();
+    void pressKey(int key);
     void pick();
     void step(int frames);
     void selectMotion(int motion);
@@ -58,7 +60,7 @@ private:
     Fl_Box* report = nullptr;   // child of top
     Fl_Box* status = nullptr;   // child of top
     std::unique_ptr<PickHighlight> highlight;
-    std::unique_ptr<Keys> keys;
+    Keys* keys = nullptr;       // the top window
 
     Animation* animation = nullptr;
     int motion = 0;
