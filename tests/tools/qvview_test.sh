@@ -13,6 +13,9 @@
 #                      status 1
 #   case "seeds":      every fuzz seed and past finding at once: the window opens, the
 #                      viewer does not crash
+#   case "formats":    a file of every other format with a reader, one window each: the
+#                      report names the format, the model is drawn and picked, and what
+#                      moves (.x, BVH) plays
 set -uo pipefail
 case_name=$1 viewer=$(realpath "$2") closer=$(realpath "$3") probe=$(realpath "$4") girl=$5 fixtures=$6
 workdir=$(realpath -m "$7")
@@ -192,6 +195,46 @@ if [ "$case_name" = seeds ]; then
   status=$?
   pid=""
   [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || fail "exit status $status"
+  exit 0
+fi
+if [ "$case_name" = formats ]; then
+  size=200x200
+  root=$(realpath "$fixtures/..")
+  corpus=$(realpath "$fixtures/../../fuzz/corpus")
+  #   file | format named in the report | whether it moves | camera (the SMF reader turns
+  #   faces round, so that square is seen from behind)
+  cases=("$root/stl/two-quads.stl|STL|still" "$corpus/stl/binary-solid-header.stl|STL|still"
+         "$root/dxf/two-quads.dxf|DXF|still" "$corpus/vrml/two-shapes.wrl|VRML 2.0|still"
+         "$corpus/smf/two-triangles.smf|SMF|still|210,20" "$corpus/hrc/quad.hrc|Softimage HRC|still"
+         "$corpus/3dc/two-groups.3dc|3DC|still" "$root/x/two-bones.x|DirectX|moves"
+         "$root/bvh/three-joints.bvh|BVH|moves")
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r file format moves camera <<<"$entry"
+    name=$(basename "$file")
+    start "$file" --size 200x200 ${camera:+--camera "$camera"}
+    grep -Fq "$file: $format: 1 object" "$workdir/out.txt" || grep -Fq "$file: $format: " "$workdir/out.txt" ||
+      fail "$name: the report does not name $format: $(cat "$workdir/out.txt")"
+    shot "$name"
+    read -r count x0 y0 x1 y1 _ _ <<<"$(ink "$name")"
+    [ "$count" -gt 200 ] || fail "$name: the model is not drawn ($count pixels)"
+    # The pointer on a drawn pixel near the middle of the model names a face there.
+    read -r px py <<<"$("$probe" ink "$workdir/$name.png" $(( (x0 + x1) / 2 - 2 )) $(( (y0 + y1) / 2 - 2 )) \
+                        $(( (x0 + x1) / 2 + 2 )) $(( (y0 + y1) / 2 + 2 )) | cut -d' ' -f2,3)"
+    [ "$px" -ge 0 ] || { px=$x0; py=$y0; }
+    xdotool mousemove --window "$wid" "$px" "$py"; sleep 0.3
+    wait_title '\| face [0-9]+ of '
+    picked=$(title)
+    if [ "$moves" = moves ]; then
+      xdotool mousemove --window "$wid" 199 199; sleep 0.3
+      shot "$name-still"
+      press space; sleep 0.5; shot "$name-playing"
+      [ "$(differ "$name-still" "$name-playing")" -gt 20 ] || fail "$name: space did not play"
+      press space
+      picked="$picked; plays"
+    fi
+    close_and_expect 0
+    echo "$name: $format, $count pixels, $picked"
+  done
   exit 0
 fi
 fail "unknown case $case_name"
