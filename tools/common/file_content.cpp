@@ -68,11 +68,11 @@ FileContent::Part& FileContent::addShape(const std::string& name, std::unique_pt
     qv_Model* model = makeModel();
     model->setShape(shape.get());
     model->setSmoothMode(true);
-    if (shape->getMaterialMode() == QV_SHAPE_MATERIAL_LIST && shape->getMaterialCount() > 0) {
+    // Faces without a material of their own (a VRML shape without one) are drawn with the
+    // model's, which would otherwise be black.
+    model->setMaterial(plainMaterial());
+    if (shape->getMaterialMode() == QV_SHAPE_MATERIAL_LIST && shape->getMaterialCount() > 0)
         model->setMaterialMode(QV_SHAPE_MATERIAL_LIST);  // the face colours of the file
-    } else {
-        model->setMaterial(plainMaterial());
-    }
     parts.push_back(Part{name, model, shape.get(), false});
     shapes.push_back(std::move(shape));
     return parts.back();
