@@ -1,5 +1,7 @@
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 
+#include "qvtoolkit/formats/load_report.h"
+
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 
@@ -13,6 +15,7 @@
 #include <exception>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "qvtoolkit/formats/text/detail/numbers.h"
@@ -197,7 +200,7 @@ bool qv_MQOParser::readFile(const std::string& fileName, const std::string& obje
 {
     if (!hasTarget()) return false;
     qv_FileBytes bytes;
-    if (!bytes.load(fileName)) return false;
+    if (!bytes.load(fileName)) return fail("cannot open the file");
     return readFileData(bytes.view(), objectName, materialFilter, buildArgument);
 }
 
@@ -205,7 +208,8 @@ bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& o
                                 int materialFilter, int buildArgument)
 {
     if (!hasTarget()) return false;
-    if (!checkHeader(fileBytes)) return false;
+    if (!checkHeader(fileBytes))
+        return fail("the file does not start with \"Metasequoia Document\" and \"Format Text Ver 1.0\" (or 1.1)", 1);
     qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
     return read(lines, objectName, materialFilter, buildArgument);
 }
@@ -231,6 +235,7 @@ void qv_MQOParser::reset()
     chunks.push_back(Role::OTHER);
     objectOpen = vertexOpen = faceOpen = materialOpen = false;
     declaredVertexCount = -1;
+    badCornerLine = 0;
     parsedPositions.clear();
     finalPositions.clear();
     corners.clear();
@@ -244,19 +249,40 @@ void qv_MQOParser::reset()
     vertexCopies.clear();
 }
 
+bool qv_MQOParser::fail(const char* reason)
+{
+    return fail(reason, lineSource ? lineSource->lineNumber() : 0);
+}
+
+bool qv_MQOParser::fail(const std::string& reason, std::size_t line)
+{
+    if (!loadReport) return false;
+    loadReport->format = "Metasequoia";
+    loadReport->fail(reason, static_cast<int>(line));
+    return false;
+}
+
 bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
                         int buildArgument)
 {
+    // The lines are there during this call only.
+    struct Forget {
+        const qv_TextLines*& source;
+        ~Forget() { source = nullptr; }
+    } forget{lineSource};
+    lineSource = &lines;
+    if (loadReport) loadReport->format = "Metasequoia";
     try {
         reset();
         if (!readBody(lines, objectName, materialFilter)) return false;
+        lineSource = nullptr;  // what follows concerns the whole object
         if (!triangulatePolygons()) return false;
-        if (!validate()) return false;
+        if (!validate()) return fail("a face names a vertex the object does not have", badCornerLine);
         removeUnreferencedVertices();
         if (seamSplitting) splitSeams();
         return deliver(buildArgument);
     } catch (const std::exception&) {  // out of memory: the model cannot be held
-        return false;
+        return fail("out of memory");
     }
 }
 
@@ -272,9 +298,10 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
         if (innermost == Role::BINARY_VERTEX || innermost == Role::BINARY_OTHER) {
             std::string_view data;
             const qv_MQOBinary binary = qv_takeMQOBinary(lines, line, data);
-            if (binary == qv_MQOBinary::BROKEN) return false;
+            if (binary == qv_MQOBinary::BROKEN) return fail("a binary chunk's \"Vector\" line or its bytes are broken");
             if (binary == qv_MQOBinary::TAKEN) {
-                if (innermost == Role::BINARY_VERTEX && !readBinaryVertices(data)) return false;
+                if (innermost == Role::BINARY_VERTEX && !readBinaryVertices(data))
+                    return fail("binary vertices: not whole triples of finite 32-bit numbers");
                 continue;
             }
         }
@@ -288,9 +315,9 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
             if (chunks.size() > 1 && !closeChunk()) return false;
             continue;
         }
-        if (vertexOpen && !readVertexLine(line)) return false;
+        if (vertexOpen && !readVertexLine(line)) return fail("a vertex coordinate is not a number");
         if (faceOpen && !readFaceLine(line, materialFilter)) return false;
-        if (materialOpen && !readMaterialLine(line)) return false;
+        if (materialOpen && !readMaterialLine(line)) return fail("a material value is not a number in parentheses");
     }
     // The end of the input closes every chunk still open.
     while (chunks.size() > 1) {
@@ -303,7 +330,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
                              const std::string& objectName, std::size_t remaining,
                              bool& dataLine)
 {
-    if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
+    if (chunks.size() >= MAX_CHUNK_DEPTH) return fail("chunks nested too deep");
     qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
     const std::string_view name = tokens.next();
     const std::string argument = withoutQuotes(tokens.next());
@@ -319,7 +346,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         role = Role::BINARY_OTHER;  // stepped over, whatever it holds
     } else if (objectOpen && (name == "vertex" || name == "BVertex")) {
         const int count = qv_lenientInteger(argument);
-        if (count < 0) return false;
+        if (count < 0) return fail("a negative vertex count");
         role = name == "vertex" ? Role::VERTEX : Role::BINARY_VERTEX;
         vertexOpen = role == Role::VERTEX;
         declaredVertexCount = count;
@@ -328,7 +355,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
                                 std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
         const int count = qv_lenientInteger(argument);
-        if (count < 0) return false;
+        if (count < 0) return fail("a negative face count");
         role = Role::FACE;
         faceOpen = true;
         // Up to two triangles a face; the shortest face line, "3 V(0,1,2)", has 11 bytes.
@@ -356,7 +383,10 @@ bool qv_MQOParser::closeChunk()
     case Role::BINARY_VERTEX:
         vertexOpen = false;
         // Every vertex read so far must match the declared count.
-        return parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount);
+        if (parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount)) return true;
+        return fail("the vertex chunk declares " + std::to_string(declaredVertexCount) + " vertices and holds " +
+                        std::to_string(parsedPositions.size()),
+                    lineSource ? lineSource->lineNumber() : 0);
     case Role::FACE:
         faceOpen = false;
         break;
@@ -440,7 +470,8 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
 {
     qv_Tokenizer tokens(line, qv_TokenSet::brackets());
     int n = 0;
-    if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS) return false;
+    if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS)
+        return fail("a face line starts with its corner count, 2 to 1024");
     const std::size_t count = static_cast<std::size_t>(n);
 
     faceVertices.assign(count, 0);
@@ -449,32 +480,35 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
     int materialId = -1;
     for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
         if (token == "V") {
-            if (haveVertices) return false;  // a second corner list
-            if (tokens.next() != "(") return false;
+            if (haveVertices) return fail("a face line with a second V(...)");
+            if (tokens.next() != "(") return fail("V(...) of a face: no \"(\"");
             for (int& vertex : faceVertices) {
                 int value = 0;
-                if (!qv_readInteger(tokens.next(), value)) return false;
+                if (!qv_readInteger(tokens.next(), value)) return fail("V(...) of a face: fewer whole numbers than corners");
                 // Stored 1-based; the largest value stays out of range instead of wrapping.
                 vertex = value == std::numeric_limits<int>::max() ? value : value + 1;
             }
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != ")") return fail("V(...) of a face: more numbers than corners");
             haveVertices = true;
         } else if (token == "M") {
-            if (tokens.next() != "(") return false;
-            if (!qv_readInteger(tokens.next(), materialId)) return false;
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != "(" || !qv_readInteger(tokens.next(), materialId) || tokens.next() != ")")
+                return fail("M(...) of a face needs one whole number");
         } else if (token == "UV") {
-            if (tokens.next() != "(") return false;
+            if (tokens.next() != "(") return fail("UV(...) of a face: no \"(\"");
             for (float& value : faceValues) {
-                if (!qv_readFloat(tokens.next(), value)) return false;
+                if (!qv_readFloat(tokens.next(), value)) return fail("UV(...) of a face needs two numbers a corner");
             }
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != ")") return fail("UV(...) of a face: more numbers than two a corner");
             haveCoords = true;
         }
     }
-    if (!haveVertices) return false;
+    if (!haveVertices) return fail("a face line without V(...)");
     if (n == 2) return true;  // a line (an edge kept as a guide) has no surface
     if (materialFilter >= 0 && materialFilter != materialId) return true;
+    if (loadReport && badCornerLine == 0 && lineSource) {
+        for (int vertex : faceVertices)
+            if (vertex < 1 || vertex > vertexLimit()) badCornerLine = lineSource->lineNumber();
+    }
 
     // Reverse the winding: the corners in the order c2, c1, c0, c(n-1), ..., c3. For a
     // triangle and a quadrilateral that is the exchange of the first and third corners.
@@ -535,12 +569,12 @@ bool qv_MQOParser::triangulatePolygons()
         const qv_UVCoord* coord = polygonCoords.data() + polygon.firstCorner;
         outline.clear();
         for (std::size_t k = 0; k < polygon.cornerCount; ++k) {
-            if (vertex[k] < 1 || vertex[k] > limit) return false;
+            if (vertex[k] < 1 || vertex[k] > limit) return fail("a face names a vertex the object does not have", badCornerLine);
             outline.push_back(parsedPositions[static_cast<std::size_t>(vertex[k] - 1)]);
         }
         cut.clear();
         qv_triangulatePolygon(outline, cut);
-        if (cut.size() != 3 * (polygon.cornerCount - 2)) return false;
+        if (cut.size() != 3 * (polygon.cornerCount - 2)) return fail("a polygon cannot be cut into triangles", 0);
         for (std::size_t i = 0; i < cut.size(); ++i) {
             const std::size_t slot = 3 * polygon.firstTriangle + i;
             corners[slot] = vertex[cut[i]];
@@ -624,7 +658,7 @@ bool qv_MQOParser::deliver(int buildArgument)
             polygons[t].assign(corners.begin() + 3 * t, corners.begin() + 3 * t + 3);
         }
         if (!meshTarget->buildMesh(finalPositions, polygons, &materialIds, buildArgument)) {
-            return false;
+            return fail("the mesh refuses the faces read", 0);
         }
         meshTarget->setMaterialMode(perFaceMaterials && !materials.empty() ? 2 : 1);
     }
@@ -652,4 +686,26 @@ bool qv_MQOParser::deliver(int buildArgument)
         }
     }
     return true;
+}
+
+// ---- the object list ----
+
+std::vector<std::string> qv_MQOParser::listObjects(std::string_view fileBytes)
+{
+    std::vector<std::string> names;
+    try {
+        std::unordered_set<std::string> seen;
+        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
+        std::string_view line;
+        while (lines.next(line)) {
+            const std::size_t open = line.find('{');
+            if (open == std::string_view::npos) continue;
+            qv_Tokenizer tokens(qv_trim(line.substr(0, open)));
+            if (tokens.next() != "Object") continue;
+            std::string name = withoutQuotes(tokens.next());
+            if (seen.insert(name).second) names.push_back(std::move(name));
+        }
+    } catch (const std::exception&) {  // out of memory: the names found so far
+    }
+    return names;
 }

@@ -14,6 +14,7 @@ class qv_ParserData;
 class qv_MeshTexture;
 class qv_IFSTexture;
 class qv_TextLines;
+struct qv_LoadReport;
 
 // Reads one named object of a Metasequoia text model file (from a file or from a text
 // buffer) into an indexed face set, a textured triangle list or a textured indexed face
@@ -37,6 +38,10 @@ public:
     void setMeshTarget(qv_ParserData* mesh);
     void setTriangleListTarget(qv_MeshTexture* shape);
     void setTexturedMeshTarget(qv_IFSTexture* shape);
+
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
 
     // Duplicate vertices whose corners disagree in texture coordinates (default on).
     void setSeamSplitting(bool on) { seamSplitting = on; }
@@ -66,6 +71,10 @@ public:
     // "1.0" or "1.1".
     static bool checkHeader(std::string_view fileBytes);
 
+    // The names of the file's Object chunks, each once, in file order: what a program
+    // reading every object asks the reads for.
+    static std::vector<std::string> listObjects(std::string_view fileBytes);
+
 private:
     // BINARY_VERTEX is the selected object's binary vertex chunk, BINARY_OTHER any other one.
     enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL, BINARY_VERTEX, BINARY_OTHER };
@@ -78,6 +87,9 @@ private:
     };
 
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
+    // Records the reason, at the line being read (or the given one), in the report; false.
+    bool fail(const char* reason);
+    bool fail(const std::string& reason, std::size_t line);
     void reset();
     bool read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
               int buildArgument);
@@ -102,6 +114,10 @@ private:
     qv_IFSTexture* texturedTarget = nullptr;
     bool seamSplitting = true;
     bool perFaceMaterials = false;
+    qv_LoadReport* loadReport = nullptr;
+    const qv_TextLines* lineSource = nullptr;
+    // With a report: the first face line naming a vertex the object does not have (yet).
+    std::size_t badCornerLine = 0;
 
     // What each open chunk is, the root (never closed by a brace) first.
     std::vector<Role> chunks;

@@ -42,6 +42,11 @@ public:
         return next(line) ? line : std::string_view();
     }
 
+    // The 1-based number of the line the piece delivered last belongs to (0 before the
+    // first): the line breaks before it, plus one. Where a reader stopped, for its report;
+    // counted only when asked.
+    std::size_t lineNumber() const;
+
     // Reads lines until one contains the marker (left in `line`); false when the text runs
     // out first.
     bool skipTo(std::string_view& line, std::string_view marker);
@@ -73,6 +78,11 @@ private:
     std::size_t offsetOf(const char* from) const;
 
     std::string_view text;
+    // Start of the piece delivered last, and the line breaks counted before `countedTo`.
+    std::size_t lastStart = 0;
+    bool delivered = false;
+    mutable std::size_t countedTo = 0;
+    mutable std::size_t breaks = 0;
     std::size_t position = 0;
     Policy policy;
     std::size_t limit;
