@@ -227,8 +227,16 @@ if [ "$case_name" = formats ]; then
     if [ "$moves" = moves ]; then
       xdotool mousemove --window "$wid" 199 199; sleep 0.3
       shot "$name-still"
-      press space; sleep 0.5; shot "$name-playing"
-      [ "$(differ "$name-still" "$name-playing")" -gt 20 ] || fail "$name: space did not play"
+      press space
+      # A short motion wraps within a fraction of a second and can be back at the pose it
+      # started from when a picture is taken: one of several pictures must differ.
+      moved=0
+      for i in 1 2 3 4 5; do
+        shot "$name-playing$i"
+        [ "$(differ "$name-still" "$name-playing$i")" -gt 20 ] && moved=1
+        sleep 0.07
+      done
+      [ "$moved" -eq 1 ] || fail "$name: space did not play"
       press space
       picked="$picked; plays"
     fi
