@@ -42,6 +42,21 @@ public:
     // counts or an index that names no vertex.
     bool buildMesh(int faceCount, int corners, const int* indices, int vertexCount,
                    const qv_Vector* positions, int order);
+    // Takes over ready arrays, as a reader hands them: positions, 0-based indices of
+    // `corners` corners a face, and material ids (used when there is one per face). The
+    // same mesh as the polygon build of the same faces gives, normals included, without a
+    // copy of the arrays. An empty index list succeeds and changes nothing; bad counts or an
+    // index that names no vertex fail, keeping the previous mesh and the arrays.
+    bool takeMeshArrays(std::vector<qv_FloatVector>&& positions, int corners,
+                        std::vector<std::uint32_t>&& indices, std::vector<std::int32_t>&& materialIds);
+
+    // Builds of at least this many faces find their edges and normals on two threads (the
+    // results are those of one thread, to the bit). The smallest such build for this mesh:
+    // a number beyond any face count keeps every build on the calling thread, 0 splits even
+    // the smallest.
+    static constexpr int PARALLEL_FACES = 16384;
+    void setParallelFaces(int faces) { parallelFaces = faces; }
+    int getParallelFaces() const { return parallelFaces; }
 
     // ---- queries (none of them updates normals) ----
 
@@ -178,6 +193,7 @@ private:
     void markVertexDirty(std::uint32_t vertex);
     void buildVertexFaceTable();
     void buildEdgeList();
+    bool splitsWork() const { return faceCount >= parallelFaces; }
     bool boxSize(qv_Vector& size) const;
     bool moveRing(int first, int count, double radius, double z);
 
@@ -199,6 +215,7 @@ private:
     std::int32_t vertexCount = -1;
     std::int32_t faceCount = -1;
     std::int32_t faceType = 0;
+    int parallelFaces = PARALLEL_FACES;
 
     // Bookkeeping that keeps an update proportional to the moved vertices: membership of
     // the moved list, and the vertices whose dirty flag is set.

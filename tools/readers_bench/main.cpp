@@ -22,10 +22,13 @@
 //        into a skeleton's animations (convert_ms).
 // Exit status 0 when every read succeeded, 1 when one failed, 2 for bad arguments.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +174,10 @@ int benchBVH(const std::string& path, int runs, bool play)
 
 int benchMQO(const std::string& path, const std::string& object, int runs, bool parseOnly)
 {
+    // As in the floor's measurement, every run gets fresh memory, as the first read of a
+    // program does: a fixed threshold stops the allocator from keeping the large arrays of
+    // one run for the next.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<double> load, parse;
     bool ok = true;
     std::unique_ptr<qv_IndexFaceSet> loaded;
@@ -187,7 +194,7 @@ int benchMQO(const std::string& path, const std::string& object, int runs, bool 
             parse.push_back(millisecondsOf([&] { ok = parser.readFileData(bytes, object, -1, 1) && ok; }));
         }
     }
-    const double megabytes = static_cast<double>(readAll(path).size()) / 1e6;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     const qv_IndexFaceSet& mesh = *loaded;
     std::printf("ok=%d median_ms=%.2f min_ms=%.2f mbps=%.0f parse_ms=%.2f runs=%d vertices=%d triangles=%d "
                 "edges=%zu materials=%d\n",

@@ -38,6 +38,15 @@ public:
     void setTriangleListTarget(qv_MeshTexture* shape);
     void setTexturedMeshTarget(qv_IFSTexture* shape);
 
+    // Runs of vertex or face lines of at least this many bytes in a file at least this large
+    // are read in two parts on two threads, and the mesh build splits its work as well;
+    // smaller ones stay on the calling thread. The result is the same either way, to the
+    // bit, failures included. A size beyond any input keeps the whole read on the calling
+    // thread; 0 splits every run (for tests).
+    static constexpr std::size_t PARALLEL_BYTES = std::size_t(1) << 18;
+    void setParallelBytes(std::size_t bytes) { parallelBytes = bytes; }
+    std::size_t getParallelBytes() const { return parallelBytes; }
+
     // Duplicate vertices whose corners disagree in texture coordinates (default on).
     void setSeamSplitting(bool on) { seamSplitting = on; }
     bool getSeamSplitting() const { return seamSplitting; }
@@ -77,6 +86,35 @@ private:
         std::size_t cornerCount;
     };
 
+    // What face lines give. Triangles: three 1-based vertex numbers each (as read; negative
+    // numbers wrap to large ones, and all are checked after the body), their texture
+    // coordinates (three per triangle, meaningful where hasCoords is set) and material ids
+    // (-1 for none). Faces of more than four corners, with their corners (winding reversed)
+    // and coordinates.
+    struct FaceLists {
+        std::vector<std::uint32_t> corners;
+        std::vector<qv_UVCoord> cornerCoords;
+        std::vector<std::uint8_t> hasCoords;
+        std::vector<std::int32_t> materialIds;
+        std::vector<Polygon> polygons;
+        std::vector<std::uint32_t> polygonCorners;
+        std::vector<qv_UVCoord> polygonCoords;
+
+        std::size_t triangleCount() const { return hasCoords.size(); }
+        // Room for up to `triangles` more triangles.
+        void reserve(std::size_t triangles);
+        // Appends the lists of the lines that follow.
+        void append(const FaceLists& later);
+    };
+
+    // The corners of the face line being read (1-based vertex numbers, then in the order
+    // that reverses the winding) and their texture coordinates.
+    struct LineBuffers {
+        std::vector<std::uint32_t> vertices;
+        std::vector<float> values;
+        std::vector<qv_UVCoord> coords;
+    };
+
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
     void reset();
     bool read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
@@ -85,23 +123,32 @@ private:
     bool openChunk(std::string_view line, std::size_t brace, const std::string& objectName,
                    std::size_t remaining, bool& dataLine);
     bool closeChunk();
-    bool readVertexLine(std::string_view line);
+    bool inDataRun() const;
+    bool readDataRun(qv_TextLines& lines, int materialFilter);
+    bool readRunLines(qv_TextLines& run, int materialFilter, std::vector<qv_Vector>& positions,
+                      FaceLists& faces, LineBuffers& buffers) const;
+    static bool readVertexLine(std::string_view line, std::vector<qv_Vector>& positions);
     bool readBinaryVertices(std::string_view data);
     bool readMaterialLine(std::string_view line);
-    bool readFaceLine(std::string_view line, int materialFilter);
-    void addTriangle(int a, int b, int c, bool withCoords, int materialId);
+    static bool readFaceLine(std::string_view line, int materialFilter, FaceLists& faces,
+                             LineBuffers& buffers);
+    static void addTriangle(int a, int b, int c, bool withCoords, int materialId,
+                            const LineBuffers& buffers, FaceLists& faces);
     long long vertexLimit() const;
     bool triangulatePolygons();
     bool validate() const;
     void removeUnreferencedVertices();
     void splitSeams();
+    void appendSeamCopies();
     bool deliver(int buildArgument);
+    bool deliverMeshArrays();
 
     qv_ParserData* meshTarget = nullptr;
     qv_MeshTexture* triangleTarget = nullptr;
     qv_IFSTexture* texturedTarget = nullptr;
     bool seamSplitting = true;
     bool perFaceMaterials = false;
+    std::size_t parallelBytes = PARALLEL_BYTES;
 
     // What each open chunk is, the root (never closed by a brace) first.
     std::vector<Role> chunks;
@@ -110,25 +157,15 @@ private:
     bool faceOpen = false;
     bool materialOpen = false;
     int declaredVertexCount = -1;
+    int declaredFaceCount = -1;
 
     std::vector<qv_Vector> parsedPositions;
     std::vector<qv_Vector> finalPositions;
-    // Triangles, three 1-based vertex numbers each; their texture coordinates (three per
-    // triangle, meaningful where hasCoords is set) and material ids (-1 for none).
-    std::vector<int> corners;
-    std::vector<qv_UVCoord> cornerCoords;
-    std::vector<std::uint8_t> hasCoords;
-    std::vector<int> materialIds;
+    FaceLists faces;
     std::vector<qv_Material> materials;
-    // The corners of the face line being read (1-based vertex numbers, then in the order
-    // that reverses the winding) and their texture coordinates.
-    std::vector<int> faceVertices;
-    std::vector<float> faceValues;
-    std::vector<qv_UVCoord> faceCoords;
-    // Faces of more than four corners, with their corners (winding reversed) and coordinates.
-    std::vector<Polygon> polygons;
-    std::vector<int> polygonCorners;
-    std::vector<qv_UVCoord> polygonCoords;
+    LineBuffers lineBuffers;
+    // The vertex (0-based) each seam copy repeats, in the order the copies are numbered.
+    std::vector<std::uint32_t> seamCopies;
     // For each vertex as numbered before seam splitting, the 0-based copies made of it.
     std::vector<std::vector<int>> vertexCopies;
 };

@@ -80,6 +80,32 @@ bool qv_TextLines::takeBytes(const char* from, std::size_t count, std::string_vi
     return true;
 }
 
+std::size_t qv_TextLines::lineStartBefore(std::size_t offset) const
+{
+    const std::string_view rest = unread();
+    std::size_t at = offset < rest.size() ? offset : rest.size();
+    while (at > 0 && !isLineBreak(rest[at - 1])) --at;
+    return at;
+}
+
+std::size_t qv_TextLines::lineStartFrom(std::size_t offset) const
+{
+    const std::string_view rest = unread();
+    if (offset == 0) return 0;
+    std::size_t at = offset < rest.size() ? offset : rest.size();
+    while (at < rest.size() && !isLineBreak(rest[at - 1])) ++at;
+    return at;
+}
+
+qv_TextLines qv_TextLines::takeLines(std::size_t count)
+{
+    const std::size_t left = text.size() - position;
+    if (count > left) count = left;
+    qv_TextLines part(text.substr(position, count), policy, limit);
+    position += count;
+    return part;
+}
+
 bool qv_TextLines::nextFileLine(std::string_view& line)
 {
     const std::size_t left = text.size() - position;
