@@ -3,7 +3,6 @@
 #include "app/demo.h"
 #include "app/frame_controller.h"
 #include "qvtoolkit/base/clock.h"
-#include "qvtoolkit/gui/gui_output_sinks.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -44,7 +43,6 @@ int runPlayer(Demo& demo, qv_Clock& clock)
 
 int playerMain()
 {
-    qv_installFltkOutputSinks();
     Demo demo;
     return runPlayer(demo, qv_systemClock());
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build, the sanitizer
-# build, a short fuzzing run of every reader, and a consumer built against the installed
-# package. Starts its own X server (Xvfb) when there is no display.
+# build, every reader's fuzz target (seeds and past findings replayed, then a fixed number
+# of runs from a fixed seed: the same commit always gets the same verdict), and a consumer
+# built against the installed package. Starts its own X server (Xvfb) when there is no
+# display. Open-ended fuzzing is tools/fuzz.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -36,7 +38,7 @@ cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
 
 if [ -d "$root/tests/fuzz" ] && ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  stage "fuzz smoke run"
+  stage "fuzz targets: replay and fixed runs"
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DQV_FUZZ=ON \
     -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$root/build-fuzz" -j"$jobs" --target qv_fuzz_targets

@@ -29,10 +29,15 @@ public:
     void destroyWindow(qv_OutputWindowKind) override {}
 };
 
-DefaultSinks defaultSinks;
+DefaultSinks consoleSinks;
+qv_OutputSinks* defaultSinks = nullptr;  // nullptr: the console ones
 qv_OutputSinks* installedSinks = nullptr;
 
-qv_OutputSinks& sinks() { return installedSinks ? *installedSinks : defaultSinks; }
+qv_OutputSinks& sinks()
+{
+    if (installedSinks) return *installedSinks;
+    return defaultSinks ? *defaultSinks : consoleSinks;
+}
 
 // The error channel: mode, FIFO queue and append-mode file.
 struct ErrorChannel {
@@ -260,5 +265,12 @@ qv_OutputSinks* qv_setOutputSinks(qv_OutputSinks* newSinks)
 {
     qv_OutputSinks* previous = installedSinks;
     installedSinks = newSinks;
+    return previous;
+}
+
+qv_OutputSinks* qv_setDefaultOutputSinks(qv_OutputSinks* newSinks)
+{
+    qv_OutputSinks* previous = defaultSinks;
+    defaultSinks = newSinks;
     return previous;
 }

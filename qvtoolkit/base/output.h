@@ -6,7 +6,8 @@
 
 // Process-wide error and message channels. Error output is off until a mode is chosen;
 // messages go to the message window by default. Windows and alert dialogs are reached
-// through qv_OutputSinks, which a GUI program installs (see render/gui_output_sinks.h).
+// through qv_OutputSinks: a program that opens a render window gets FLTK's alert and
+// output windows (see gui/gui_output_sinks.h); one that never does writes them to the console.
 
 enum qv_ErrorOutput {
     QV_ERROUT_NONE = 0,
@@ -63,9 +64,9 @@ enum qv_OutputWindowKind { QV_OUTWIN_MESSAGE = 0, QV_OUTWIN_ERROR = 1 };
 // (empty ones too) followed by "\t\t\t "; a non-empty last piece is added the same way.
 std::vector<std::string> qv_outputWindowLines(const std::string& text);
 
-// Where alerts and window lines go. Without an installed sink, alerts are written to
-// standard error and window lines (without their suffix) to standard output, so that a
-// program without a display still shows them.
+// Where alerts and window lines go. The default sinks write alerts to standard error and
+// window lines (without their suffix) to standard output, so that a program without a
+// display still shows them, until a render window makes the window sinks the default.
 class qv_OutputSinks {
 public:
     virtual ~qv_OutputSinks() = default;
@@ -78,7 +79,12 @@ public:
     virtual void destroyWindow(qv_OutputWindowKind kind) = 0;
 };
 
-// Installs sinks (not owned; nullptr restores the defaults). Returns the previous ones.
+// Installs sinks that take the place of the defaults (not owned; nullptr goes back to the
+// defaults). Returns the previously installed ones. Tests and embedding programs use this.
 qv_OutputSinks* qv_setOutputSinks(qv_OutputSinks* sinks);
+
+// Makes sinks the defaults (not owned; nullptr restores the console ones). Returns the
+// previous defaults, nullptr for the console ones. The render window calls this.
+qv_OutputSinks* qv_setDefaultOutputSinks(qv_OutputSinks* sinks);
 
 #endif

@@ -27,6 +27,8 @@ qv_FltkOutputSinks::~qv_FltkOutputSinks()
 {
     qv_OutputSinks* current = qv_setOutputSinks(nullptr);
     if (current != this) qv_setOutputSinks(current);
+    qv_OutputSinks* defaults = qv_setDefaultOutputSinks(nullptr);
+    if (defaults != this) qv_setDefaultOutputSinks(defaults);
 }
 
 void qv_FltkOutputSinks::alert(const std::string& text)
@@ -85,5 +87,7 @@ qv_FltkOutputSinks& qv_fltkOutputSinks()
     static qv_FltkOutputSinks sinks;
     return sinks;
 }
+
+void qv_useFltkOutputSinksByDefault() { qv_setDefaultOutputSinks(&qv_fltkOutputSinks()); }
 
 void qv_installFltkOutputSinks() { qv_setOutputSinks(&qv_fltkOutputSinks()); }

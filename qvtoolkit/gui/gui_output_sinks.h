@@ -15,7 +15,7 @@ class Fl_Multi_Browser;
 class qv_FltkOutputSinks final : public qv_OutputSinks {
 public:
     qv_FltkOutputSinks();
-    // Destroys both windows and uninstalls itself when it is the installed sink.
+    // Destroys both windows and uninstalls itself when it is the installed or the default sink.
     ~qv_FltkOutputSinks() override;
     qv_FltkOutputSinks(const qv_FltkOutputSinks&) = delete;
     qv_FltkOutputSinks& operator=(const qv_FltkOutputSinks&) = delete;
@@ -39,7 +39,12 @@ private:
 // The process-wide FLTK sinks, created on first use and destroyed at exit.
 qv_FltkOutputSinks& qv_fltkOutputSinks();
 
-// Routes alerts and window output of the channels to FLTK (what a GUI program does at start).
+// Makes the process-wide FLTK sinks the channels' defaults. Every render window does this
+// when it is made, so a program that opens one shows alerts and output windows without
+// asking; sinks installed with qv_setOutputSinks still take precedence.
+void qv_useFltkOutputSinksByDefault();
+
+// Installs the process-wide FLTK sinks in place of any others (tests use this).
 void qv_installFltkOutputSinks();
 
 #endif

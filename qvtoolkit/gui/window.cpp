@@ -3,6 +3,7 @@
 #include "qvtoolkit/base/clock.h"
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/gui/detail/screen_capture.h"
+#include "qvtoolkit/gui/gui_output_sinks.h"
 #include "qvtoolkit/render/pick_result.h"
 
 #include <FL/Enumerations.H>
@@ -35,6 +36,8 @@ qv_Window::qv_Window(int x, int y, int w, int h, const char* title)
     engine.initialize(w, h);
     setFrameMode(0);
     ++liveWindows;
+    // A program with a render window shows alerts and output windows, not console lines.
+    qv_useFltkOutputSinksByDefault();
 }
 
 qv_Window::~qv_Window()

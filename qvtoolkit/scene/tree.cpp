@@ -14,19 +14,17 @@ qv_TreeNode::qv_TreeNode(qv_Tree* owner, const std::string& nodeName, qv_TreeNod
 {
 }
 
-qv_TreeNode::~qv_TreeNode() { releaseData(); }
-
-void qv_TreeNode::releaseData()
+qv_TreeNode::~qv_TreeNode()
 {
-    if (dataOwned != 0 && data && deleter) deleter(data);
-    data = nullptr;
-    dataOwned = 0;
-    deleter = nullptr;
+    if (dataOwned != 0 && data) deleter(data);
 }
 
 void qv_TreeNode::setData(void* value, std::int32_t owned, DataDeleter valueDeleter)
 {
-    if (value != data) releaseData();
+    if (owned != 0 && value && !valueDeleter) {
+        reportError("qv_TreeNode", "setData", 1, "Untyped data without a deleter cannot be owned.");
+        owned = 0;
+    }
     data = value;
     dataOwned = owned;
     deleter = valueDeleter;

@@ -37,8 +37,9 @@ public:
     // The child after this node in its parent's list; null for the last child and the root.
     qv_TreeNode* getNextSibling() const;
 
-    // Stores the value; with `owned` non-zero the node deletes it (as a T) when destroyed.
-    // A previously owned value that is replaced by a different one is deleted then.
+    // Writes the value and the owned flag; with `owned` non-zero the node deletes the value
+    // (as a T) when the node is destroyed. A value that is replaced is not deleted: it is the
+    // caller's again, which is how a caller takes back a value it handed over.
     template <class T>
     void setData(T* value, std::int32_t owned)
     {
@@ -48,8 +49,9 @@ public:
             setData(static_cast<void*>(const_cast<std::remove_cv_t<T>*>(value)), owned,
                     [](void* p) { delete static_cast<T*>(p); });
     }
-    // Untyped form: an owned value is deleted through `deleter`; without one it cannot be
-    // deleted and is left to its creator.
+    // Untyped form: an owned value is deleted through `deleter`. Without a deleter the node
+    // cannot know how to delete it (its destructor, new[], malloc), so it refuses to own it:
+    // the value is stored as not owned and the refusal is reported.
     void setData(void* value, std::int32_t owned, DataDeleter deleter = nullptr);
     void* getData() const { return data; }
     std::int32_t getDataOwned() const { return dataOwned; }
@@ -60,7 +62,6 @@ public:
 
 private:
     friend class qv_Tree;
-    void releaseData();
 
     void* data = nullptr;
     qv_Tree* tree;

@@ -109,6 +109,15 @@ public:
     // ---- files ----
     // The formats this build has no reader or writer for fail (see qv_ParserData).
 
+    // Mesh files; each merge flag joins equal positions into one vertex, and a VRML read
+    // with the material flag set gives the mesh the Shapes' materials per face.
+    bool loadSMF(const std::string& fileName) override;
+    bool loadVRML(const std::string& fileName, std::int32_t materialFlag, std::int32_t mergeFlag) override;
+    bool loadSTL(const std::string& fileName, std::int32_t mergeFlag, double unused) override;
+    bool loadHRC(const std::string& fileName) override;
+    bool load3DC(const std::string& fileName, std::int32_t mergeFlag) override;
+    bool loadDXF(const std::string& fileName, std::int32_t mergeFlag) override;
+
     // Reads one named object of a Metasequoia file; material filter -1 keeps every face.
     bool loadMetasequoia(const std::string& fileName, const std::string& objectName,
                          std::int32_t buildArgument, std::int32_t seamSplitting,

@@ -216,4 +216,48 @@ TEST_F(Output, MessageWindowGetsOneSuffixedLinePerPiece)
     EXPECT_EQ(sinks.destroyed, std::vector<int>{QV_OUTWIN_MESSAGE});
 }
 
+// Without installed sinks the defaults serve: the console ones until a program makes other
+// sinks its defaults (a render window does); installed sinks take precedence over both.
+TEST(OutputDefaults, ConsoleUntilOtherDefaultsAreSetInstalledSinksFirst)
+{
+    qv_OutputSinks* installed = qv_setOutputSinks(nullptr);
+    setErrorOutput(QV_ERROUT_ALERT);
+
+    CaptureStderr();
+    CaptureStdout();
+    reportMessage("to the console");
+    putMessage("line");
+    EXPECT_EQ(GetCapturedStdout(), "line\n");
+    EXPECT_EQ(GetCapturedStderr(), "to the console\n");
+
+    RecordingSinks defaults;
+    EXPECT_EQ(qv_setDefaultOutputSinks(&defaults), nullptr);
+    CaptureStderr();
+    CaptureStdout();
+    reportMessage("alert");
+    putMessage("window");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(defaults.alerts, std::vector<std::string>{"alert"});
+    EXPECT_EQ(defaults.lines, (std::vector<std::pair<int, std::string>>{{QV_OUTWIN_MESSAGE, "window\t\t\t "}}));
+
+    RecordingSinks test;
+    qv_setOutputSinks(&test);
+    reportMessage("to the test");
+    EXPECT_EQ(test.alerts, std::vector<std::string>{"to the test"});
+    EXPECT_EQ(defaults.alerts.size(), 1u);
+    qv_setOutputSinks(nullptr);
+    reportMessage("back to the defaults");
+    EXPECT_EQ(defaults.alerts.size(), 2u);
+
+    EXPECT_EQ(qv_setDefaultOutputSinks(nullptr), &defaults);
+    CaptureStderr();
+    reportMessage("console again");
+    EXPECT_EQ(GetCapturedStderr(), "console again\n");
+    EXPECT_EQ(defaults.alerts.size(), 2u);
+
+    setErrorOutput(QV_ERROUT_NONE);
+    qv_setOutputSinks(installed);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
+#include "tests/fuzz/mesh_use.h"
 
 #include <cstdint>
 #include <string_view>
@@ -12,36 +13,9 @@
 namespace {
 
 const char* const OBJECT = "obj";
-volatile double sink = 0;  // keeps the computed values alive
 
-void check(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
-
-void useMesh(qv_IndexFaceSet& mesh)
-{
-    const int vertices = mesh.getVertexCount();
-    const int faces = mesh.getFaceCount();
-    const int corners = mesh.getFaceType() == 2 ? 4 : 3;
-    mesh.updateNormals();
-    mesh.updateVertexNormals();
-    double sum = 0;
-    for (int f = 0; f < faces; ++f) {
-        for (int k = 0; k < corners; ++k) {
-            const int v = mesh.getFaceVertex(f, k);
-            check(v >= 0 && v < vertices);
-            sum += mesh.getVertexPosition(v).x + mesh.getVertexNormal(v).y;
-        }
-        sum += mesh.getFaceNormal(f).z + mesh.getFaceMaterial(f);
-    }
-    for (int m = 0; m < mesh.getMaterialCount(); ++m) sum += mesh.getMaterialAt(m).getShininess();
-    sink = sum;
-    if (vertices > 0) {
-        mesh.moveVertex(0, 1.0, 2.0, 3.0);
-        mesh.updateVertexNormals();
-    }
-}
+using qv_fuzz::check;
+using qv_fuzz::useMesh;
 
 void readTextured(std::string_view text)
 {

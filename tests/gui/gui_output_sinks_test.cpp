@@ -1,6 +1,8 @@
 #include "qvtoolkit/gui/gui_output_sinks.h"
+#include "qvtoolkit/gui/window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Window.H>
 
@@ -196,6 +198,55 @@ TEST(GuiOutputSinksLifetime, ASinkObjectUninstallsItselfWhenItGoes)
         qv_FltkOutputSinks other;  // never installed: leaves the installed one alone
     }
     EXPECT_EQ(qv_setOutputSinks(nullptr), &qv_fltkOutputSinks());
+}
+
+// A program that makes a render window gets the FLTK windows and alerts without asking;
+// before that, and once the FLTK sinks are gone, the console serves. Sinks a test installs
+// still come first.
+TEST(GuiOutputSinksDefaults, ARenderWindowMakesTheFltkSinksTheDefault)
+{
+    qv_setOutputSinks(nullptr);
+    qv_setDefaultOutputSinks(nullptr);
+    setMessageOutput(QV_MSGOUT_WINDOW);
+    qv_fltkOutputSinks().destroyWindow(QV_OUTWIN_MESSAGE);
+
+    testing::internal::CaptureStdout();
+    putMessage("before any window");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "before any window\n");
+    EXPECT_EQ(qv_fltkOutputSinks().window(QV_OUTWIN_MESSAGE), nullptr);
+
+    Fl_Group::current(nullptr);
+    {
+        qv_Window window(0, 0, 64, 64, "defaults");
+        testing::internal::CaptureStdout();
+        putMessage("with a window");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_NE(qv_fltkOutputSinks().window(QV_OUTWIN_MESSAGE), nullptr);
+        EXPECT_EQ(qv_fltkOutputSinks().windowLines(QV_OUTWIN_MESSAGE), (Lines{"with a window\t\t\t "}));
+
+        struct Recorder : qv_OutputSinks {
+            std::vector<std::string> lines;
+            void alert(const std::string&) override {}
+            void addWindowLines(qv_OutputWindowKind, const std::vector<std::string>& added) override
+            {
+                lines.insert(lines.end(), added.begin(), added.end());
+            }
+            void clearWindow(qv_OutputWindowKind) override {}
+            void destroyWindow(qv_OutputWindowKind) override {}
+        } recorder;
+        qv_setOutputSinks(&recorder);
+        putMessage("to the test");
+        qv_setOutputSinks(nullptr);
+        EXPECT_EQ(recorder.lines, (Lines{"to the test\t\t\t "}));
+        EXPECT_EQ(qv_fltkOutputSinks().windowLines(QV_OUTWIN_MESSAGE).size(), 1u);
+    }
+    // The last window took the message window with it; the FLTK sinks stay the default,
+    // so the next message opens a new one.
+    EXPECT_EQ(qv_fltkOutputSinks().window(QV_OUTWIN_MESSAGE), nullptr);
+    putMessage("after the window");
+    ASSERT_NE(qv_fltkOutputSinks().window(QV_OUTWIN_MESSAGE), nullptr);
+    EXPECT_EQ(qv_setDefaultOutputSinks(nullptr), &qv_fltkOutputSinks());
+    qv_fltkOutputSinks().destroyWindow(QV_OUTWIN_MESSAGE);
 }
 
 }  // namespace

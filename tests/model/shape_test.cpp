@@ -2,6 +2,7 @@
 #include "qvtoolkit/shape/shape.h"
 
 #include "tests/support/captured_output.h"
+#include "tests/support/recording_mesh.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -147,29 +148,6 @@ TEST(Shape, CopyLinksItsOwnPalette)
 }  // namespace
 
 namespace {
-
-// The smallest mesh class: it only records what a reader hands to it.
-class RecordingMesh : public qv_ParserData {
-public:
-    RecordingMesh() { setPalette(&ownPalette); }
-    bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
-                   const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) override
-    {
-        builtPositions = positions;
-        builtPolygons = polygons;
-        hadMaterialIds = materialIds != nullptr;
-        argument = buildArgument;
-        return !positions.empty();
-    }
-    void prepareBuild() override { ++prepared; }
-
-    qv_Palette ownPalette;
-    std::vector<qv_Vector> builtPositions;
-    PolygonList builtPolygons;
-    bool hadMaterialIds = false;
-    std::int32_t argument = 0;
-    int prepared = 0;
-};
 
 // What a reader does with any mesh class: hook, then build through the base.
 bool deliver(qv_ParserData& target, const std::vector<qv_Vector>& positions,

@@ -206,11 +206,7 @@ TEST(Tree, OwnedDataIsDeletedWithItsNodeOnly)
         EXPECT_EQ(live, 1);
 
         qv_TreeNode* d = tree.makeNewNode(tree.getRoot(), "d");
-        auto* first = new Tracked(&live);
-        d->setData(first, 1);
-        d->setData(first, 1);  // the same value again is kept
-        EXPECT_EQ(live, 2);
-        d->setData(new Tracked(&live), 1);  // an owned value that is replaced is deleted
+        d->setData(new Tracked(&live), 1);
         EXPECT_EQ(live, 2);
         tree.makeNewNode(d, "e")->setData(new Tracked(&live), 1);
         EXPECT_EQ(live, 3);
@@ -226,21 +222,81 @@ TEST(Tree, OwnedDataIsDeletedWithItsNodeOnly)
     EXPECT_EQ(live, 1);  // the tree's destructor deleted the last owned value
 }
 
-TEST(Tree, UntypedDataUsesTheGivenDeleter)
+// Setting data only writes the value and the flag: a replaced value is the caller's again,
+// which is how a caller takes back what it handed over. Deleting it at once would leave the
+// caller holding a freed value.
+TEST(Tree, ReplacedDataGoesBackToTheCaller)
+{
+    int live = 0;
+    {
+        qv_Tree tree("root");
+        qv_TreeNode* node = tree.makeNewNode(tree.getRoot(), "n");
+        node->setData(new Tracked(&live), 1);
+        auto* taken = static_cast<Tracked*>(node->getData());
+        node->setData(static_cast<Tracked*>(nullptr), 0);
+        EXPECT_EQ(node->getData(), nullptr);
+        EXPECT_EQ(node->getDataOwned(), 0);
+        tree.deleteNode(node);
+        ASSERT_EQ(live, 1);  // still alive: the caller took it back
+        EXPECT_EQ(taken->live, &live);
+        delete taken;
+        EXPECT_EQ(live, 0);
+
+        // Replacing one owned value by another: the node deletes only the one it holds.
+        qv_TreeNode* other = tree.makeNewNode(tree.getRoot(), "o");
+        auto* first = new Tracked(&live);
+        other->setData(first, 1);
+        other->setData(new Tracked(&live), 1);
+        EXPECT_EQ(live, 2);
+        delete first;
+        EXPECT_EQ(live, 1);
+
+    }
+    EXPECT_EQ(live, 0);  // the value owned last was deleted with the node
+
+    // Handing the same value over again, now as not owned, keeps it alive.
+    Tracked* kept = new Tracked(&live);
+    {
+        qv_Tree tree("root");
+        qv_TreeNode* node = tree.makeNewNode(tree.getRoot(), "k");
+        node->setData(kept, 1);
+        node->setData(kept, 0);
+        EXPECT_EQ(node->getDataOwned(), 0);
+    }
+    EXPECT_EQ(live, 1);
+    delete kept;
+}
+
+TEST(Tree, UntypedOwnedDataNeedsADeleter)
 {
     static int deleted = 0;
     deleted = 0;
+    std::string value = "kept by the caller";
     {
+        CapturedOutput out;
         qv_Tree tree("root");
         qv_TreeNode* n = tree.makeNewNode(tree.getRoot(), "n");
         n->setData(static_cast<void*>(new int(4)), 1, [](void* p) {
             ++deleted;
             delete static_cast<int*>(p);
         });
+        EXPECT_EQ(n->getDataOwned(), 1);
         int plain = 0;
         tree.makeNewNode(tree.getRoot(), "m")->setData(static_cast<void*>(&plain), 0);
+        EXPECT_TRUE(out.takeErrors().empty());
+
+        // Deleting an untyped value would skip its destructor (and it may not even come
+        // from new): the node refuses to own it and says so.
+        qv_TreeNode* u = tree.makeNewNode(tree.getRoot(), "u");
+        u->setData(static_cast<void*>(&value), 1);
+        EXPECT_EQ(u->getData(), &value);
+        EXPECT_EQ(u->getDataOwned(), 0);
+        EXPECT_EQ(out.takeErrors(), (std::vector<std::string>{
+                                        "qv_TreeNode::setData -- ErrorCode 1\n"
+                                        "Untyped data without a deleter cannot be owned."}));
     }
     EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(value, "kept by the caller");
 }
 
 // A derived tree may make its own nodes; the tree still keeps its bookkeeping.

@@ -1,6 +1,5 @@
 #include "qvtoolkit/formats/text/detail/numbers.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -10,11 +9,13 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }  // the C locale's white space
+
 // Index of the first character after leading white space.
 std::size_t skipSpace(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    while (i < text.size() && isSpace(text[i])) ++i;
     return i;
 }
 

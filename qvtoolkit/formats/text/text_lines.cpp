@@ -122,11 +122,29 @@ bool qv_TextLines::nextFileLine(std::string_view& line)
         position = text.size();  // the unterminated last piece meets the end: not delivered
         return false;
     }
-    position += length;
     line = std::string_view(start, length);
-    const void* zero = std::memchr(start, '\0', length);
-    if (zero) line = line.substr(0, static_cast<const char*>(zero) - start);
+    const std::size_t zero = zeroWithin(position, position + length);
+    if (zero != std::string_view::npos) line = line.substr(0, zero - position);
+    position += length;
     return true;
+}
+
+std::size_t qv_TextLines::zeroWithin(std::size_t from, std::size_t to)
+{
+    // The text is searched ahead in windows (a file rarely has a zero byte at all), so that
+    // a line costs no search of its own, and the text is searched once.
+    constexpr std::size_t WINDOW = 65536;
+    if (to <= zeroFreeUntil) return std::string_view::npos;
+    const std::size_t begin = from > zeroFreeUntil ? from : zeroFreeUntil;
+    const std::size_t ahead = begin + WINDOW < text.size() ? begin + WINDOW : text.size();
+    const std::size_t end = to > ahead ? to : ahead;
+    const void* zero = std::memchr(text.data() + begin, '\0', end - begin);
+    if (zero == nullptr) {
+        zeroFreeUntil = end;
+        return std::string_view::npos;
+    }
+    zeroFreeUntil = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+    return zeroFreeUntil < to ? zeroFreeUntil : std::string_view::npos;
 }
 
 bool qv_TextLines::nextBufferLine(std::string_view& line)

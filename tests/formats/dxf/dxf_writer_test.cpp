@@ -58,7 +58,7 @@ TEST(DXFWriter, RoundTripGivesTheSameFaces)
         ScratchDir folder;
         ASSERT_TRUE(written.saveDXF(folder.file("out.dxf"), c.triangleFlag));
         qv_IndexFaceSet read;
-        if (!read.loadDXF(folder.file("out.dxf"), 0)) GTEST_SKIP() << "reader not built yet";
+        ASSERT_TRUE(read.loadDXF(folder.file("out.dxf"), 0)) << c.name;
         // Six decimals, then stored in single precision.
         expectSameFaceCorners(written, read, 1e-6, 1e-7);
         EXPECT_EQ(read.getVertexCount(), written.getFaceCount() * written.getCornerCount()) << c.name;

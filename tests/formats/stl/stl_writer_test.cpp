@@ -80,7 +80,7 @@ TEST(STLWriter, RoundTripGivesTheSameFaces)
         ASSERT_TRUE(written.saveSTL(folder.file("out.stl")));
         for (const int merge : {0, 1}) {
             qv_IndexFaceSet read;
-            if (!readBack(read, folder.file("out.stl"), merge)) GTEST_SKIP() << "reader not built yet";
+            ASSERT_TRUE(readBack(read, folder.file("out.stl"), merge)) << c.name << " merge " << merge;
             // Seven significant digits, then stored in single precision.
             expectSameFaceCorners(written, read, 1e-30, 1e-6);
             // Every facet lists its own corners; merging joins the equal ones again.

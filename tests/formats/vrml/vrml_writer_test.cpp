@@ -77,7 +77,7 @@ TEST(VRMLWriter, RoundTripGivesTheSameMesh)
         ScratchDir folder;
         ASSERT_TRUE(written.saveVRML(folder.file("out.wrl"), nullptr, 0));
         qv_IndexFaceSet read;
-        if (!readBack(read, folder.file("out.wrl"), 0)) GTEST_SKIP() << "reader not built yet";
+        ASSERT_TRUE(readBack(read, folder.file("out.wrl"), 0));
         // Six decimals, then stored in single precision.
         expectSameMesh(written, read, 1e-6, 1e-7);
     }
@@ -90,7 +90,7 @@ TEST(VRMLWriter, RoundTripWithMergingKeepsDistinctPositions)
     ScratchDir folder;
     ASSERT_TRUE(written.saveVRML(folder.file("out.wrl"), nullptr, 0));
     qv_IndexFaceSet read;
-    if (!readBack(read, folder.file("out.wrl"), 1)) GTEST_SKIP() << "reader not built yet";
+    ASSERT_TRUE(readBack(read, folder.file("out.wrl"), 1));
     // All six positions differ, so merging keeps them and their order.
     expectSameMesh(written, read, 1e-6, 1e-7);
 }

@@ -67,7 +67,7 @@ TEST(DirectXHeader, BadHeaderFailsTheRead)
     EXPECT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", ONE_QUAD)));
     RecordingMesh refused;
     EXPECT_FALSE(readInto(refused, replaced(frameWithMesh("Root", "Body", ONE_QUAD), "txt", "bin")));
-    EXPECT_EQ(refused.builds, 0);
+    EXPECT_EQ(refused.builds(), 0);
 }
 
 // ---- the mesh ----
@@ -78,12 +78,12 @@ TEST(DirectXMesh, FoundByItsOwnNameOrAnEnclosingFrameName)
     for (const char* name : {"", "Root", "Body"}) {
         RecordingMesh mesh;
         EXPECT_TRUE(readInto(mesh, text, name)) << name;
-        EXPECT_EQ(mesh.polygons.size(), 2u) << name;
+        EXPECT_EQ(mesh.builtPolygons.size(), 2u) << name;
     }
     RecordingMesh missing;
     EXPECT_FALSE(readInto(missing, text, "Other"));
     EXPECT_FALSE(readInto(missing, text, "body"));  // names compare exactly
-    EXPECT_EQ(missing.builds, 0);
+    EXPECT_EQ(missing.builds(), 0);
 }
 
 TEST(DirectXMesh, TheFirstMatchingMeshIsRead)
@@ -92,20 +92,20 @@ TEST(DirectXMesh, TheFirstMatchingMeshIsRead)
     const std::string text = replaced(frameWithMesh("Root", "First", ONE_QUAD), "}\n}\n", "}\n" + second + "}\n");
     RecordingMesh first, named;
     ASSERT_TRUE(readInto(first, text));
-    EXPECT_EQ(first.positions.size(), 4u);
+    EXPECT_EQ(first.builtPositions.size(), 4u);
     ASSERT_TRUE(readInto(named, text, "Second"));
-    ASSERT_EQ(named.positions.size(), 3u);
-    EXPECT_VECTOR_NEAR(named.positions[1], qv_Vector(2, 0, 0), 1e-9);
+    ASSERT_EQ(named.builtPositions.size(), 3u);
+    EXPECT_VECTOR_NEAR(named.builtPositions[1], qv_Vector(2, 0, 0), 1e-9);
 }
 
 TEST(DirectXMesh, QuadsSplitIntoTwoTrianglesInOneBasedNumbers)
 {
     RecordingMesh mesh;
     ASSERT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", ONE_QUAD)));
-    EXPECT_EQ(mesh.polygons, (qv_ParserData::PolygonList{{1, 2, 3}, {1, 3, 4}}));
-    EXPECT_EQ(mesh.hooks, 1);
-    EXPECT_EQ(mesh.builds, 1);
-    EXPECT_FALSE(mesh.hadMaterials);
+    EXPECT_EQ(mesh.builtPolygons, (qv_ParserData::PolygonList{{1, 2, 3}, {1, 3, 4}}));
+    EXPECT_EQ(mesh.prepared, 1);
+    EXPECT_EQ(mesh.builds(), 1);
+    EXPECT_FALSE(mesh.hadMaterialIds);
     EXPECT_EQ(mesh.argument, 7);  // the build argument is passed through
 }
 
@@ -149,9 +149,9 @@ TEST(DirectXMesh, UnusedVerticesAreDroppedAndTheRestRenumbered)
     const std::string data = "4;\n0;0;0;,\n9;9;9;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,2,3;;\n";
     RecordingMesh mesh;
     ASSERT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", data)));
-    ASSERT_EQ(mesh.positions.size(), 3u);
-    EXPECT_VECTOR_NEAR(mesh.positions[1], qv_Vector(1, 0, 0), 1e-9);
-    EXPECT_EQ(mesh.polygons, (qv_ParserData::PolygonList{{1, 2, 3}}));
+    ASSERT_EQ(mesh.builtPositions.size(), 3u);
+    EXPECT_VECTOR_NEAR(mesh.builtPositions[1], qv_Vector(1, 0, 0), 1e-9);
+    EXPECT_EQ(mesh.builtPolygons, (qv_ParserData::PolygonList{{1, 2, 3}}));
 }
 
 TEST(DirectXMesh, ValuesRunOverLineEndsAndCountsStartOnAFreshLine)
@@ -161,9 +161,9 @@ TEST(DirectXMesh, ValuesRunOverLineEndsAndCountsStartOnAFreshLine)
     const std::string data = "4;\n0;0;0;, 1;0;0;,\n1;1;0;, 0;1;0;;\n2; 3;0,\n1,\n2;, 3;0,2,3;;\n";
     RecordingMesh mesh;
     ASSERT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", data)));
-    ASSERT_EQ(mesh.positions.size(), 4u);
-    EXPECT_VECTOR_NEAR(mesh.positions[3], qv_Vector(0, 1, 0), 1e-9);
-    EXPECT_EQ(mesh.polygons, (qv_ParserData::PolygonList{{1, 2, 3}, {1, 3, 4}}));
+    ASSERT_EQ(mesh.builtPositions.size(), 4u);
+    EXPECT_VECTOR_NEAR(mesh.builtPositions[3], qv_Vector(0, 1, 0), 1e-9);
+    EXPECT_EQ(mesh.builtPolygons, (qv_ParserData::PolygonList{{1, 2, 3}, {1, 3, 4}}));
 }
 
 TEST(DirectXMesh, CountsReadWithOrWithoutTheirSemicolon)
@@ -172,7 +172,7 @@ TEST(DirectXMesh, CountsReadWithOrWithoutTheirSemicolon)
         RecordingMesh mesh;
         const std::string data = std::string(count) + "\n0;0;0;,\n1;0;0;,\n1;1;0;,\n0;1;0;;\n1;\n4;0,1,2,3;;\n";
         ASSERT_TRUE(readInto(mesh, frameWithMesh("Root", "Body", data))) << count;
-        EXPECT_EQ(mesh.positions.size(), 4u) << count;
+        EXPECT_EQ(mesh.builtPositions.size(), 4u) << count;
     }
 }
 
@@ -192,16 +192,16 @@ TEST(DirectXMesh, MaterialIdKeepsOnlyFacesOfThatMaterial)
     for (const Case& c : cases) {
         RecordingMesh mesh;
         ASSERT_TRUE(readInto(mesh, text, "", c.material)) << c.material;
-        EXPECT_EQ(mesh.polygons, c.polygons) << c.material;
+        EXPECT_EQ(mesh.builtPolygons, c.polygons) << c.material;
     }
     RecordingMesh zero;
     ASSERT_TRUE(readInto(zero, text, "", 0));
-    EXPECT_VECTOR_NEAR(zero.positions[1], qv_Vector(1, 1, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(zero.builtPositions[1], qv_Vector(1, 1, 0), 1e-9);
 
     // A list that does not give every face a material is not used for the choice.
     RecordingMesh partial;
     ASSERT_TRUE(readInto(partial, replaced(text, " 2;\n 1,\n 0;;", " 1;\n 1;;"), "", 0));
-    EXPECT_EQ(partial.polygons.size(), 2u);
+    EXPECT_EQ(partial.builtPolygons.size(), 2u);
 
     // Nothing of the material: an empty build, the mesh stays as it was.
     qv_IndexFaceSet mesh;
@@ -301,7 +301,7 @@ TEST(DirectXFailures, EveryBadInputFailsAndBuildsNothing)
         RecordingMesh mesh;
         qv_SkinAnimation animation;
         EXPECT_FALSE(readInto(mesh, c.text, "", -1, &animation)) << c.what;
-        EXPECT_EQ(mesh.builds, 0) << c.what;
+        EXPECT_EQ(mesh.builds(), 0) << c.what;
     }
     RecordingMesh mesh;
     qv_SkinAnimation animation;
@@ -552,7 +552,7 @@ TEST(DirectXSkin, WithoutAnAnimationObjectOnlyTheMeshIsRead)
     RecordingMesh mesh;
     qv_DirectXParser parser(&mesh, nullptr);
     ASSERT_TRUE(parser.readFileData(fileText(xFixture("two-bones.x")), "", -1, 1));
-    EXPECT_EQ(mesh.positions.size(), 6u);
+    EXPECT_EQ(mesh.builtPositions.size(), 6u);
     qv_DirectXParser noTarget(nullptr, nullptr);
     EXPECT_FALSE(noTarget.readFileData(fileText(xFixture("two-bones.x")), "", -1, 1));
 }

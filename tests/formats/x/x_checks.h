@@ -1,13 +1,14 @@
 #ifndef QV_TESTS_FORMATS_X_X_CHECKS_H
 #define QV_TESTS_FORMATS_X_X_CHECKS_H
 
-// Shared pieces of the DirectX and BVH reader tests: fixture paths, whole-file text, a mesh
-// that records what a reader builds, and matrix checks.
+// Shared pieces of the DirectX and BVH reader tests: fixture paths, whole-file text and matrix
+// checks.
 #include "qvtoolkit/math/matrix.h"
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/parser_data.h"
 
 #include "tests/support/compare.h"
+#include "tests/support/recording_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -35,29 +36,6 @@ inline std::string replaced(std::string text, const std::string& from, const std
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
 }
-
-// A mesh that keeps the lists a reader hands to buildMesh.
-class RecordingMesh : public qv_ParserData {
-public:
-    bool buildMesh(const std::vector<qv_Vector>& positionList, const PolygonList& polygonList,
-                   const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) override
-    {
-        ++builds;
-        positions = positionList;
-        polygons = polygonList;
-        hadMaterials = materialIds != nullptr;
-        argument = buildArgument;
-        return true;
-    }
-    void prepareBuild() override { ++hooks; }
-
-    int builds = 0;
-    int hooks = 0;
-    std::vector<qv_Vector> positions;
-    PolygonList polygons;
-    bool hadMaterials = false;
-    int argument = -1;
-};
 
 inline void expectMatrixNear(const qv_RigidMatrix& a, const qv_RigidMatrix& b, double tolerance = 1e-9)
 {

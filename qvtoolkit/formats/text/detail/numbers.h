@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-// The lenient number reading of every text format: leading white space is skipped, then an
+// The lenient number reading of every text format: leading white space (space, tab, line
+// feed, vertical tab, form feed, carriage return, whatever the locale) is skipped, then an
 // optional sign and digits (for reals also a decimal point and a decimal exponent); reading
 // stops at the first character that does not fit, and text without a number reads as 0.
 // Out of range, the standard conversions' rule: integers saturate at the 32-bit limits,

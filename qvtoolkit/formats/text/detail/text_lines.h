@@ -79,6 +79,8 @@ private:
     enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
     qv_TextLines(std::string_view text, Policy policy, std::size_t limit = 0);
     bool nextFileLine(std::string_view& line);
+    // Position of the first zero byte in [from, to), or npos.
+    std::size_t zeroWithin(std::size_t from, std::size_t to);
     bool nextBufferLine(std::string_view& line);
     bool nextPlainLine(std::string_view& line);
     // Where `from` lies in the text, or npos when it lies outside.
@@ -89,6 +91,7 @@ private:
     std::size_t position = 0;
     Policy policy;
     std::size_t limit;
+    std::size_t zeroFreeUntil = 0;  // no zero byte before this position (as far as searched)
 };
 
 #endif

@@ -1,0 +1,34 @@
+#ifndef QVTOOLKIT_FORMATS_DXF_DXF_PARSER_H
+#define QVTOOLKIT_FORMATS_DXF_DXF_PARSER_H
+
+#include <string>
+#include <string_view>
+
+class qv_ParserData;
+
+// Reads the 3DFACE entities of a DXF file into a mesh, one polygon per face: the group codes
+// 10/20/30 to 13/23/33 give its four corners (a corner a face does not give keeps its value
+// from the face before), and a face is a triangle unless its fourth corner was given and
+// differs from the third. Lines are compared case-blind and codes as whole words. The
+// target's build hook is called once the file is read; the mesh is built with the merge
+// flag as build argument.
+class qv_DXFParser {
+public:
+    explicit qv_DXFParser(qv_ParserData* target = nullptr) : target(target) {}
+    void setTarget(qv_ParserData* mesh) { target = mesh; }
+
+    // False without a target, when the file cannot be read, when the first 3DFACE is not
+    // followed by codes 10, 20 and 30 on every other line, or when the mesh refuses what was
+    // read (triangles and quadrilaterals mixed, for one); otherwise the result of the
+    // target's buildMesh.
+    bool read(const std::string& fileName, int mergeFlag);
+    // The same from the file's bytes in memory.
+    bool readData(std::string_view bytes, int mergeFlag);
+
+private:
+    bool parse(std::string_view text, int mergeFlag);
+
+    qv_ParserData* target;
+};
+
+#endif

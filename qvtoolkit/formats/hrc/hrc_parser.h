@@ -1,0 +1,32 @@
+#ifndef QVTOOLKIT_FORMATS_HRC_HRC_PARSER_H
+#define QVTOOLKIT_FORMATS_HRC_HRC_PARSER_H
+
+#include <string>
+#include <string_view>
+
+class qv_ParserData;
+
+// Reads the mesh of a Softimage HRC file: the "vertices" section's "position" lines and the
+// "polygons" section's "nodes" blocks of "vertex" lines (0-based). The target's build hook
+// is called once the file is read; the mesh is built with build argument 1.
+class qv_HRCParser {
+public:
+    explicit qv_HRCParser(qv_ParserData* target = nullptr) : target(target) {}
+    void setTarget(qv_ParserData* mesh) { target = mesh; }
+
+    // False without a target, when the file cannot be read, without the header line,
+    // without a "vertices" or "polygons" line, when a section holds another number of
+    // entries than it declares, a polygon another number of vertices than its "nodes" line
+    // says, when the file ends inside a polygon, or when the mesh refuses what was read;
+    // otherwise the result of the target's buildMesh.
+    bool read(const std::string& fileName);
+    // The same from the file's bytes in memory.
+    bool readData(std::string_view bytes);
+
+private:
+    bool parse(std::string_view text);
+
+    qv_ParserData* target;
+};
+
+#endif

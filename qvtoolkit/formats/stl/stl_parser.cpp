@@ -1,0 +1,152 @@
+#include "qvtoolkit/formats/stl/stl_parser.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "qvtoolkit/formats/text/detail/mesh_reading.h"
+#include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/text_lines.h"
+#include "qvtoolkit/formats/text/detail/text_search.h"
+#include "qvtoolkit/formats/text/detail/tokenizer.h"
+#include "qvtoolkit/shape/parser_data.h"
+
+namespace {
+
+constexpr std::size_t LINE_LIMIT = 510;
+constexpr std::size_t BINARY_HEADER = 84;  // 80 bytes of header, then the triangle count
+constexpr std::size_t BINARY_TRIANGLE = 50;
+constexpr std::size_t TEXT_FACET_BYTES = 192;  // a facet as exporters write it, normal included (a little less)
+
+std::uint32_t littleEndian32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float littleEndianFloat(const unsigned char* p)
+{
+    const std::uint32_t bits = littleEndian32(p);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool readBinary(std::string_view bytes, qv_MeshLists& lists)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t count = littleEndian32(data + 80);  // the size rule has checked it
+    lists.polygons.reserve(count);
+    if (!lists.merge) lists.positions.reserve(3 * count);
+    for (std::size_t t = 0; t < count; ++t) {
+        // A normal, three corners, a 16-bit attribute; the normal is computed anew.
+        const unsigned char* corner = data + BINARY_HEADER + t * BINARY_TRIANGLE + 12;
+        std::vector<std::int32_t> polygon(3);
+        for (int k = 0; k < 3; ++k, corner += 12) {
+            const qv_Vector p(littleEndianFloat(corner), littleEndianFloat(corner + 4), littleEndianFloat(corner + 8));
+            polygon[k] = lists.add(p);
+            if (polygon[k] == 0) return false;
+        }
+        lists.polygons.push_back(std::move(polygon));
+    }
+    return true;
+}
+
+// The position on a vertex line: three reals from the tokens after "vertex" and one more
+// character.
+qv_Vector vertexPosition(std::string_view line, std::size_t keyword)
+{
+    const std::size_t from = keyword + 7;
+    qv_Tokenizer tokens(from < line.size() ? line.substr(from) : std::string_view());
+    const double x = qv_lenientReal(tokens.next());
+    const double y = qv_lenientReal(tokens.next());
+    const double z = qv_lenientReal(tokens.next());
+    return qv_Vector(x, y, z);
+}
+
+// The keywords a text line holds (case-blind), found in one pass over the line.
+struct Keywords {
+    bool outer = false;
+    bool endloop = false;
+    std::size_t vertex = std::string_view::npos;  // where the first "vertex" begins
+};
+
+Keywords keywordsOf(std::string_view line)
+{
+    Keywords found;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        switch (qv_lowerByte(line[i])) {
+        case 'o':
+            if (qv_loweredAt(line, i, "outer")) {
+                found.outer = true;
+                return found;  // it decides the line
+            }
+            break;
+        case 'e': found.endloop = found.endloop || qv_loweredAt(line, i, "endloop"); break;
+        case 'v':
+            if (found.vertex == std::string_view::npos && qv_loweredAt(line, i, "vertex")) found.vertex = i;
+            break;
+        default: break;
+        }
+    }
+    return found;
+}
+
+bool readAscii(std::string_view text, qv_MeshLists& lists)
+{
+    // The first line is read as it comes, even when it is the last.
+    qv_TextLines header = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
+    std::string_view line;
+    if (!header.next(line) || !qv_containsLowered(line, "solid")) return false;
+    qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    lists.reserveFor(text.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
+    bool open = false;
+    std::vector<std::int32_t> loop;
+    while (lines.next(line)) {
+        const Keywords keywords = keywordsOf(line);
+        if (keywords.outer) {
+            if (open) return false;
+            open = true;
+            loop.clear();
+        } else if (keywords.endloop) {
+            if (!open) return false;
+            lists.polygons.push_back(loop);
+            open = false;
+        } else if (open) {
+            if (keywords.vertex == std::string_view::npos) continue;
+            const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
+            if (number == 0) return false;
+            loop.push_back(number);
+        }
+    }
+    return !open;
+}
+
+}  // namespace
+
+bool qv_STLParser::isBinary(std::string_view bytes)
+{
+    if (bytes.size() < BINARY_HEADER) return false;
+    const std::uint64_t count = littleEndian32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
+    return BINARY_HEADER + BINARY_TRIANGLE * count == bytes.size();
+}
+
+bool qv_STLParser::read(const std::string& fileName, int mergeFlag)
+{
+    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName,
+                           [&](std::string_view text) { return parse(text, mergeFlag); });
+}
+
+bool qv_STLParser::readData(std::string_view bytes, int mergeFlag)
+{
+    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes,
+                            [&](std::string_view text) { return parse(text, mergeFlag); });
+}
+
+bool qv_STLParser::parse(std::string_view bytes, int mergeFlag)
+{
+    qv_MeshLists lists(mergeFlag != 0);
+    const bool read = isBinary(bytes) ? readBinary(bytes, lists) : readAscii(bytes, lists);
+    if (!read) return false;
+    return target->buildMesh(lists.positions, lists.polygons, nullptr, mergeFlag);
+}

@@ -1,0 +1,89 @@
+#ifndef QVTOOLKIT_FORMATS_TEXT_DETAIL_MESH_READING_H
+#define QVTOOLKIT_FORMATS_TEXT_DETAIL_MESH_READING_H
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/merge_table.h"
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/parser_data.h"
+
+// The common course of the mesh readers' entry points.
+
+// The bytes of a file as text.
+inline std::string_view qv_bytesText(const std::vector<unsigned char>& bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Runs a read; running out of memory (or a size no container can hold) fails the read
+// instead of leaving the toolkit.
+template <typename Read>
+bool qv_guardedRead(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+// When a reader calls its target's build hook: before anything is read (SMF, STL), or
+// once the file is read, just before the build (the others; their parse calls it).
+enum class qv_BuildHook { FIRST, BEFORE_BUILD };
+
+// A reader's entry point from a file: without a target, false; the hook when it comes
+// first; then the file's bytes handed to `parse`, false when the file cannot be read.
+template <typename Parse>
+bool qv_readMeshFile(qv_ParserData* target, qv_BuildHook hook, const std::string& fileName, Parse&& parse)
+{
+    if (target == nullptr) return false;
+    if (hook == qv_BuildHook::FIRST) target->prepareBuild();
+    return qv_guardedRead([&] {
+        std::vector<unsigned char> bytes;
+        if (!qv_readFileBytes(fileName, bytes)) return false;
+        return parse(qv_bytesText(bytes));
+    });
+}
+
+// The same from a file's bytes in memory.
+template <typename Parse>
+bool qv_readMeshBytes(qv_ParserData* target, qv_BuildHook hook, std::string_view bytes, Parse&& parse)
+{
+    if (target == nullptr) return false;
+    if (hook == qv_BuildHook::FIRST) target->prepareBuild();
+    return qv_guardedRead([&] { return parse(bytes); });
+}
+
+// The positions and polygons a read builds, with the merging of its vertices.
+struct qv_MeshLists {
+    explicit qv_MeshLists(bool merge) : merge(merge) {}
+
+    // Adds a vertex (merged or appended); its 1-based number, 0 when there is no room.
+    std::int32_t add(const qv_Vector& p) { return qv_addVertex(positions, table, merge, p); }
+
+    // Room for what a text of this size typically holds, given the bytes a polygon and a
+    // vertex usually take in it (merged, there are about half as many vertices as
+    // polygons), so that the lists are not copied over and over while they grow. Estimated
+    // from the text's size, never from a count the text declares.
+    void reserveFor(std::size_t textBytes, std::size_t bytesPerPolygon, std::size_t bytesPerVertex)
+    {
+        const std::size_t polygonEstimate = textBytes / bytesPerPolygon;
+        polygons.reserve(polygonEstimate);
+        positions.reserve(merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
+    }
+
+    bool merge;
+    qv_MergeTable table;
+    std::vector<qv_Vector> positions;
+    qv_ParserData::PolygonList polygons;
+};
+
+#endif

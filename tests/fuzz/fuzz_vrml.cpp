@@ -1,0 +1,20 @@
+// Fuzz target of the VRML reader: the input is read as a file's bytes into a mesh with and
+// without merging (with per-face materials in one of the two); both meshes are then used as
+// the renderer would.
+#include "qvtoolkit/formats/vrml/vrml_parser.h"
+#include "qvtoolkit/shape/index_face_set.h"
+#include "tests/fuzz/mesh_use.h"
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    qv_fuzz::readBothWays([&](qv_IndexFaceSet& mesh, int merge) {
+        const bool read = qv_VRMLParser(&mesh).readData(bytes, merge, merge);
+        qv_fuzz::check(!read || mesh.getMaterialMode() == (merge != 0 && mesh.getMaterialCount() > 0 ? 2 : 1));
+        return read;
+    });
+    return 0;
+}

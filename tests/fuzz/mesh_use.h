@@ -1,0 +1,65 @@
+#ifndef QV_FUZZ_MESH_USE_H
+#define QV_FUZZ_MESH_USE_H
+
+// What the mesh fuzz targets do with a read mesh: every face corner names a vertex, the
+// normals are computed, read and updated after a move, the materials are read.
+#include "qvtoolkit/shape/index_face_set.h"
+
+namespace qv_fuzz {
+
+inline void check(bool condition)
+{
+    if (!condition) __builtin_trap();
+}
+
+inline volatile double meshSink = 0;  // keeps the computed values alive
+
+inline void useMesh(qv_IndexFaceSet& mesh)
+{
+    const int vertices = mesh.getVertexCount();
+    const int faces = mesh.getFaceCount();
+    const int corners = mesh.getFaceType() == 2 ? 4 : 3;
+    mesh.updateNormals();
+    mesh.updateVertexNormals();
+    double sum = 0;
+    for (int f = 0; f < faces; ++f) {
+        for (int k = 0; k < corners; ++k) {
+            const int v = mesh.getFaceVertex(f, k);
+            check(v >= 0 && v < vertices);
+            sum += mesh.getVertexPosition(v).x + mesh.getVertexNormal(v).y;
+        }
+        sum += mesh.getFaceNormal(f).z + mesh.getFaceMaterial(f);
+    }
+    for (int m = 0; m < mesh.getMaterialCount(); ++m) sum += mesh.getMaterialAt(m).getShininess();
+    meshSink = sum;
+    if (vertices > 0) {
+        mesh.moveVertex(0, 1.0, 2.0, 3.0);
+        mesh.updateVertexNormals();
+    }
+}
+
+// A read with merging gives the same faces as the read without, on fewer vertices.
+inline void checkMerged(const qv_IndexFaceSet& merged, const qv_IndexFaceSet& plain)
+{
+    check(merged.getFaceCount() == plain.getFaceCount());
+    check(merged.getFaceType() == plain.getFaceType());
+    check(merged.getVertexCount() <= plain.getVertexCount());
+}
+
+// Reads the input into a fresh mesh with merging off and on (read(mesh, mergeFlag) -> bool)
+// and uses what was read.
+template <typename Read>
+void readBothWays(Read read)
+{
+    qv_IndexFaceSet plain;
+    qv_IndexFaceSet merged;
+    const bool plainRead = read(plain, 0);
+    const bool mergedRead = read(merged, 1);
+    if (plainRead && mergedRead) checkMerged(merged, plain);
+    if (plainRead) useMesh(plain);
+    if (mergedRead) useMesh(merged);
+}
+
+}  // namespace qv_fuzz
+
+#endif
