@@ -50,14 +50,6 @@ public:
     bool takeMeshArrays(std::vector<qv_FloatVector>&& positions, int corners,
                         std::vector<std::uint32_t>&& indices, std::vector<std::int32_t>&& materialIds);
 
-    // Builds of at least this many faces find their edges and normals on two threads (the
-    // results are those of one thread, to the bit). The smallest such build for this mesh:
-    // a number beyond any face count keeps every build on the calling thread, 0 splits even
-    // the smallest.
-    static constexpr int PARALLEL_FACES = 16384;
-    void setParallelFaces(int faces) { parallelFaces = faces; }
-    int getParallelFaces() const { return parallelFaces; }
-
     // ---- queries (none of them updates normals) ----
 
     int getVertexCount() const;
@@ -202,7 +194,8 @@ private:
     void markVertexDirty(std::uint32_t vertex);
     void buildVertexFaceTable();
     void buildEdgeList();
-    bool splitsWork() const { return faceCount >= parallelFaces; }
+    // Large builds find their edges and normals on two threads (detail/two_threads.h).
+    bool splitsWork() const;
     bool boxSize(qv_Vector& size) const;
     bool moveRing(int first, int count, double radius, double z);
 
@@ -224,7 +217,6 @@ private:
     std::int32_t vertexCount = -1;
     std::int32_t faceCount = -1;
     std::int32_t faceType = 0;
-    int parallelFaces = PARALLEL_FACES;
 
     // Bookkeeping that keeps an update proportional to the moved vertices: membership of
     // the moved list, and the vertices whose dirty flag is set.

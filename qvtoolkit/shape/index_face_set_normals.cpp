@@ -128,6 +128,10 @@ private:
 
 }  // namespace
 
+bool qv_IndexFaceSet::splitsWork() const {
+    return static_cast<std::size_t>(faceCount) >= qv_splitLimits().meshFaces;
+}
+
 qv_Vector qv_IndexFaceSet::computeFaceNormal(int face) const {
     const int corners = getCornerCount();
     const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(face) * corners];

@@ -237,6 +237,7 @@ void qv_MQOParser::reset()
     objectOpen = vertexOpen = faceOpen = materialOpen = false;
     declaredVertexCount = -1;
     declaredFaceCount = -1;
+    parallelBytes = qv_splitLimits().textBytes;
     parsedPositions.clear();
     finalPositions.clear();
     seamCopies.clear();

@@ -38,15 +38,6 @@ public:
     void setTriangleListTarget(qv_MeshTexture* shape);
     void setTexturedMeshTarget(qv_IFSTexture* shape);
 
-    // Runs of vertex or face lines of at least this many bytes in a file at least this large
-    // are read in two parts on two threads, and the mesh build splits its work as well;
-    // smaller ones stay on the calling thread. The result is the same either way, to the
-    // bit, failures included. A size beyond any input keeps the whole read on the calling
-    // thread; 0 splits every run (for tests).
-    static constexpr std::size_t PARALLEL_BYTES = std::size_t(1) << 18;
-    void setParallelBytes(std::size_t bytes) { parallelBytes = bytes; }
-    std::size_t getParallelBytes() const { return parallelBytes; }
-
     // Duplicate vertices whose corners disagree in texture coordinates (default on).
     void setSeamSplitting(bool on) { seamSplitting = on; }
     bool getSeamSplitting() const { return seamSplitting; }
@@ -148,7 +139,8 @@ private:
     qv_IFSTexture* texturedTarget = nullptr;
     bool seamSplitting = true;
     bool perFaceMaterials = false;
-    std::size_t parallelBytes = PARALLEL_BYTES;
+    // Runs of data lines of at least this many bytes are read on two threads (set per read).
+    std::size_t parallelBytes = 0;
 
     // What each open chunk is, the root (never closed by a brace) first.
     std::vector<Role> chunks;
