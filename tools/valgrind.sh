@@ -106,10 +106,12 @@ real_files() {
     actor_motion) patterns=('*.qvm') ;;
     x) patterns=('*.x') ;;
     bvh) patterns=('*.bvh') ;;
-    obj) patterns=('*.obj') ;;
-    off) patterns=('*.off') ;;
-    ply) patterns=('*.ply') ;;
+    smf) patterns=('*.smf') ;;
     stl) patterns=('*.stl') ;;
+    hrc) patterns=('*.hrc') ;;
+    3dc) patterns=('*.3dc') ;;
+    dxf) patterns=('*.dxf') ;;
+    vrml) patterns=('*.wrl' '*.vrml') ;;
   esac
   [ ${#patterns[@]} -gt 0 ] || return 0
   local args=()

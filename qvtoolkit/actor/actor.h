@@ -14,6 +14,7 @@
 
 class qv_Image;
 class qv_Scene;
+struct qv_LoadReport;
 class qv_Shape;
 
 // The animated character. Object 0 is the mesh-less base object "<base>"; objects 1 to
@@ -40,13 +41,28 @@ public:
     // holds the textures).
     bool loadObjectData(std::string_view text, const std::string& path);
     // Reads a joint setup file onto the loaded character and links the joint tree.
-    bool loadJoint(const std::string& path);
+    // A report, when given, gets the reason and line of a failure (the load is the same).
+    bool loadJoint(const std::string& path, qv_LoadReport* report = nullptr);
     // The same from the text of such a file.
-    bool loadJointData(std::string_view text);
+    bool loadJointData(std::string_view text, qv_LoadReport* report = nullptr);
     // Appends one motion read from a motion file; false leaves the motion lists as they were.
-    bool loadMotion(const std::string& path);
+    bool loadMotion(const std::string& path, qv_LoadReport* report = nullptr);
     // The same from the text of such a file.
-    bool loadMotionData(std::string_view text);
+    bool loadMotionData(std::string_view text, qv_LoadReport* report = nullptr);
+
+    // What loadObject's own scan of a model file finds, nothing loaded; lines are 1-based.
+    struct ModelScan {
+        std::vector<std::string> objectNames;            // entry 0 is "<base>"
+        std::vector<std::int32_t> objectMaterialIndex;   // of objects 1 ... n - 1
+        std::vector<std::string> textureNames;
+        std::vector<std::int32_t> materialTextureIndex;  // per material; -1 for none
+        std::vector<int> objectLines;                    // of objects 1 ... n - 1
+        std::vector<int> materialIndexLines;             // the M(...) line of each of them
+        std::vector<int> materialLines;                  // per material
+        int failedLine = 0;                              // the object whose scan failed
+    };
+    // False where loadObject fails the scan ("Enum Object Error.").
+    static bool scanModel(std::string_view text, ModelScan& scan);
 
     // Enters every object model into the scene and remembers the scene, which must outlive
     // the actor or its next clear.
@@ -115,6 +131,13 @@ private:
     std::int32_t loopCount = 0;
     qv_Scene* scene = nullptr;
     qv_Model baseModel;
+
+    // Where the scan found things, when scanModel asks for them (the starts of the lines).
+    struct ScanPlaces {
+        std::vector<const char*> objects, materialIndices, materials;
+        const char* failed = nullptr;
+    };
+    ScanPlaces* scanPlaces = nullptr;
 };
 
 #endif

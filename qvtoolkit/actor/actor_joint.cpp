@@ -5,50 +5,42 @@
 
 #include <string>
 
-#include "qvtoolkit/formats/text/detail/fields.h"
+#include "qvtoolkit/actor/detail/joint_file.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
-#include "qvtoolkit/formats/text/detail/numbers.h"
-#include "qvtoolkit/formats/text/detail/text_lines.h"
 
-bool Actor::loadJoint(const std::string& path)
+bool Actor::loadJoint(const std::string& path, qv_LoadReport* report)
 {
-    if (objectCount == 0) return false;
+    if (objectCount == 0) return loadJointData(std::string_view(), report);
     qv_FileBytes bytes;
-    if (!bytes.load(path)) return false;
-    return loadJointData(bytes.view());
+    if (!bytes.load(path)) {
+        if (report) {
+            report->format = "joint setup file";
+            report->fail("cannot open the file");
+        }
+        return false;
+    }
+    return loadJointData(bytes.view(), report);
 }
 
-bool Actor::loadJointData(std::string_view text)
+bool Actor::loadJointData(std::string_view text, qv_LoadReport* report)
 {
-    if (objectCount == 0) return false;
-    qv_TextLines reader = qv_TextLines::plainLines(text);
-    std::string_view line;
-    if (!reader.next(line) || !qv_contains(line, "QVC_HEADER_0.2")) return false;
-    if (!reader.skipTo(line, "[ENUM PARENT TABLE BEGIN]")) return false;
-
-    // Past the end of the text the line is empty: one field, so a failure.
-    parentTable.clear();
-    line = reader.nextOrEmpty();
-    while (!qv_contains(line, "[ENUM PARENT TABLE END]")) {
-        const auto fields = qv_splitFields(line);
-        if (fields.size() < 2) return false;
-        parentTable[qv_lenientInteger(fields[0])] = qv_lenientInteger(fields[1]);
-        line = reader.nextOrEmpty();
+    if (objectCount == 0) {
+        if (report) {
+            report->format = "joint setup file";
+            report->fail("no character is loaded for it");
+        }
+        return false;
     }
-
-    if (!reader.skipTo(line, "[ENUM JOINT POSITION BEGIN]")) return false;
-    std::int32_t n = 0;
-    line = reader.nextOrEmpty();
-    while (!qv_contains(line, "[ENUM JOINT POSITION END]") && n < objectCount) {
-        const auto fields = qv_splitFields(line);
-        if (fields.size() < 3) return false;
-        jointModels[n]->glSetPosition(qv_lenientReal(fields[0]), qv_lenientReal(fields[1]),
-                                      qv_lenientReal(fields[2]));
-        ++n;
-        if (n >= objectCount) break;
-        line = reader.nextOrEmpty();
+    // What was read before a fault stays applied: the rows of a begun table and the pivots.
+    JointFile file;
+    const bool complete = parseJointFile(text, objectCount, file, report);
+    if (file.tableBegun) {
+        parentTable.clear();
+        for (const JointFile::ParentRow& row : file.rows) parentTable[row.child] = row.parent;
     }
-
+    for (std::size_t n = 0; n < file.pivots.size(); ++n) jointModels[n]->glSetPosition(file.pivots[n].position);
+    if (!complete) return false;
     buildJointTree();
     return true;
 }

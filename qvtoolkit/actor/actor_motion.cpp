@@ -7,22 +7,35 @@
 #include "qvtoolkit/actor/actor.h"
 #include "qvtoolkit/actor/detail/motion_file.h"
 #include "qvtoolkit/actor/motion.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/scene/scene.h"
 
-bool Actor::loadMotion(const std::string& path)
+bool Actor::loadMotion(const std::string& path, qv_LoadReport* report)
 {
     qv_FileBytes bytes;
-    if (!bytes.load(path)) return false;
-    return loadMotionData(bytes.view());
+    if (!bytes.load(path)) {
+        if (report) {
+            report->format = "motion file";
+            report->fail("cannot open the file");
+        }
+        return false;
+    }
+    return loadMotionData(bytes.view(), report);
 }
 
-bool Actor::loadMotionData(std::string_view text)
+bool Actor::loadMotionData(std::string_view text, qv_LoadReport* report)
 {
-    if (objectCount <= 0) return false;
+    if (objectCount <= 0) {
+        if (report) {
+            report->format = "motion file";
+            report->fail("no character is loaded for it");
+        }
+        return false;
+    }
     // Built aside and appended only when complete, so a failed file shifts no motion numbers.
     Motion motion(static_cast<std::size_t>(objectCount));
-    if (!parseMotion(text, motion)) return false;
+    if (!parseMotion(text, motion, nullptr, report)) return false;
     const std::int32_t length = motion.getLength();
     motions.push_back(std::move(motion));
     motionFrames.push_back(0);

@@ -4,6 +4,7 @@
 
 #include "qvtoolkit/actor/actor.h"
 
+#include "qvtoolkit/actor/detail/texture_file.h"
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/fields.h"
@@ -90,11 +91,6 @@ std::string textureNameOf(std::string_view token)
     return std::string(token.substr(start, last - start));
 }
 
-bool isPngName(const std::string& name)
-{
-    return qv_contains(name, ".png") || qv_contains(name, ".PNG") || qv_contains(name, ".Png");
-}
-
 }  // namespace
 
 bool Actor::scanObjectFile(std::string_view text)
@@ -143,6 +139,7 @@ bool Actor::scanObjectFile(std::string_view text)
                 material.setSpecular(r * spc, g * spc, b * spc);
                 material.setShininess(power);
                 materials.push_back(material);
+                if (scanPlaces) scanPlaces->materials.push_back(lines[line].data());
 
                 const std::string name = textureNameOf(findAttribute(tokens, j + 4, end, "tex"));
                 if (name.empty()) {
@@ -169,6 +166,7 @@ bool Actor::scanObjectFile(std::string_view text)
         const std::size_t last = objectLine.rfind('"');
         objectNames.push_back(last > nameStart ? std::string(objectLine.substr(nameStart, last - nameStart))
                                                : std::string());
+        if (scanPlaces) scanPlaces->failed = objectLine.data();
 
         std::size_t m = l + 1;
         while (m < lines.size() && !qv_contains(lines[m], "M(")) ++m;
@@ -178,9 +176,51 @@ bool Actor::scanObjectFile(std::string_view text)
         if (close == std::string_view::npos) return false;
         objectMaterialIndex.push_back(
             qv_lenientInteger(lines[m].substr(open + 2, close - open - 2)));
+        if (scanPlaces) {
+            scanPlaces->objects.push_back(objectLine.data());
+            scanPlaces->materialIndices.push_back(lines[m].data());
+            scanPlaces->failed = nullptr;
+        }
         l = m;
     }
     return true;
+}
+
+namespace {
+
+// The 1-based line of each place (starts of lines of the text, in order).
+std::vector<int> lineNumbers(std::string_view text, const std::vector<const char*>& places)
+{
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    int line = 1;
+    for (const char* place : places) {
+        const std::size_t to = static_cast<std::size_t>(place - text.data());
+        for (; at < to; ++at)
+            if (text[at] == '\n') ++line;
+        numbers.push_back(line);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+bool Actor::scanModel(std::string_view text, ModelScan& scan)
+{
+    Actor scanner;
+    ScanPlaces places;
+    scanner.scanPlaces = &places;
+    const bool complete = scanner.scanObjectFile(text);
+    scan = ModelScan();
+    scan.objectNames = std::move(scanner.objectNames);
+    scan.objectMaterialIndex = std::move(scanner.objectMaterialIndex);
+    scan.textureNames = std::move(scanner.textureNames);
+    scan.materialTextureIndex = std::move(scanner.materialTextureIndex);
+    scan.objectLines = lineNumbers(text, places.objects);
+    scan.materialIndexLines = lineNumbers(text, places.materialIndices);
+    scan.materialLines = lineNumbers(text, places.materials);
+    if (!complete && places.failed) scan.failedLine = lineNumbers(text, {places.failed}).front();
+    return complete;
 }
 
 bool Actor::loadObject(const std::string& path)
@@ -226,24 +266,11 @@ bool Actor::loadTextures(const std::string& dir)
         textures[k] = std::make_unique<qv_Image>(0, 0);
         qv_Image& texture = *textures[k];
         const std::string file = dir + name;
-        // The reader is chosen by the file's first bytes, whatever its name says; a file
-        // that cannot be read or is of no known kind goes where its name sends it, and
-        // fails there as it always did. Failures are reported by the name's rule.
-        qv_FileBytes bytes;
+        // Failures are reported by the name's rule, whichever reader the content chose.
         qv_ImageFileType kind = QV_IMAGE_FILE_UNKNOWN;
-        if (bytes.load(file)) kind = qv_imageFileTypeOf(bytes.data(), bytes.size());
-        bool loaded = false;
-        switch (kind) {
-        case QV_IMAGE_FILE_PNG: loaded = texture.loadPNGData(bytes.data(), bytes.size()); break;
-        case QV_IMAGE_FILE_JPEG: loaded = texture.loadJPEGData(bytes.data(), bytes.size()); break;
-        case QV_IMAGE_FILE_BMP: loaded = texture.loadBMPData(bytes.data(), bytes.size()) == QV_IMAGE_OK; break;
-        case QV_IMAGE_FILE_UNKNOWN:
-            loaded = isPngName(name) ? texture.loadPNG(file) : texture.loadBMP(file);
-            kind = isPngName(name) ? QV_IMAGE_FILE_PNG : QV_IMAGE_FILE_BMP;
-            break;
-        }
+        const bool loaded = readCharacterTexture(file, name, texture, kind);
         if (!loaded) {
-            if (isPngName(name))
+            if (isPngTextureName(name))
                 qv_alert(formatString("Texture File(%s) Read Error.", file.c_str()));
             else
                 reportMessagef("Texture File(%s) Read Error.", file.c_str());

@@ -1,5 +1,7 @@
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 
+#include "qvtoolkit/formats/load_report.h"
+
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 
@@ -14,6 +16,7 @@
 #include <limits>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "qvtoolkit/formats/text/detail/numbers.h"
@@ -33,6 +36,7 @@ namespace {
 // are never cut into pieces that would read as lines of their own.
 constexpr std::size_t HEADER_LINE_LIMIT = 510;
 constexpr std::size_t WHOLE_LINES = std::numeric_limits<std::size_t>::max();
+const char* const BAD_VERTEX_LINE = "a vertex coordinate is not a number";
 
 std::string withoutQuotes(std::string_view text)
 {
@@ -202,7 +206,7 @@ bool qv_MQOParser::readFile(const std::string& fileName, const std::string& obje
 {
     if (!hasTarget()) return false;
     qv_FileBytes bytes;
-    if (!bytes.load(fileName)) return false;
+    if (!bytes.load(fileName)) return fail("cannot open the file");
     return readFileData(bytes.view(), objectName, materialFilter, buildArgument);
 }
 
@@ -210,7 +214,8 @@ bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& o
                                 int materialFilter, int buildArgument)
 {
     if (!hasTarget()) return false;
-    if (!checkHeader(fileBytes)) return false;
+    if (!checkHeader(fileBytes))
+        return fail("the file does not start with \"Metasequoia Document\" and \"Format Text Ver 1.0\" (or 1.1)", 1);
     qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
     return read(lines, objectName, materialFilter, buildArgument);
 }
@@ -238,6 +243,7 @@ void qv_MQOParser::reset()
     declaredVertexCount = -1;
     declaredFaceCount = -1;
     parallelBytes = qv_splitLimits().textBytes;
+    badCornerLine = 0;
     parsedPositions.clear();
     finalPositions.clear();
     seamCopies.clear();
@@ -246,19 +252,40 @@ void qv_MQOParser::reset()
     vertexCopies.clear();
 }
 
+bool qv_MQOParser::fail(const char* reason)
+{
+    return fail(reason, lineSource ? lineSource->lineNumber() : 0);
+}
+
+bool qv_MQOParser::fail(const std::string& reason, std::size_t line)
+{
+    if (!loadReport) return false;
+    loadReport->format = "Metasequoia";
+    loadReport->fail(reason, static_cast<int>(line));
+    return false;
+}
+
 bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
                         int buildArgument)
 {
+    // The lines are there during this call only.
+    struct Forget {
+        const qv_TextLines*& source;
+        ~Forget() { source = nullptr; }
+    } forget{lineSource};
+    lineSource = &lines;
+    if (loadReport) loadReport->format = "Metasequoia";
     try {
         reset();
         if (!readBody(lines, objectName, materialFilter)) return false;
+        lineSource = nullptr;  // what follows concerns the whole object
         if (!triangulatePolygons()) return false;
-        if (!validate()) return false;
+        if (!validate()) return fail("a face names a vertex the object does not have", badCornerLine);
         removeUnreferencedVertices();
         if (seamSplitting) splitSeams();
         return deliver(buildArgument);
     } catch (const std::exception&) {  // out of memory: the model cannot be held
-        return false;
+        return fail("out of memory");
     }
 }
 
@@ -279,9 +306,10 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
         if (innermost == Role::BINARY_VERTEX || innermost == Role::BINARY_OTHER) {
             std::string_view data;
             const qv_MQOBinary binary = qv_takeMQOBinary(lines, line, data);
-            if (binary == qv_MQOBinary::BROKEN) return false;
+            if (binary == qv_MQOBinary::BROKEN) return fail("a binary chunk's \"Vector\" line or its bytes are broken");
             if (binary == qv_MQOBinary::TAKEN) {
-                if (innermost == Role::BINARY_VERTEX && !readBinaryVertices(data)) return false;
+                if (innermost == Role::BINARY_VERTEX && !readBinaryVertices(data))
+                    return fail("binary vertices: not whole triples of finite 32-bit numbers");
                 continue;
             }
         }
@@ -295,9 +323,14 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
             if (chunks.size() > 1 && !closeChunk()) return false;
             continue;
         }
-        if (vertexOpen && !readVertexLine(line, parsedPositions)) return false;
-        if (faceOpen && !readFaceLine(line, materialFilter, faces, lineBuffers)) return false;
-        if (materialOpen && !readMaterialLine(line)) return false;
+        if (vertexOpen && !readVertexLine(line, parsedPositions)) return fail(BAD_VERTEX_LINE);
+        if (faceOpen) {
+            bool badCorner = false;
+            const char* failure = readFaceLine(line, materialFilter, cornerCheck(), faces, lineBuffers, badCorner);
+            if (failure) return fail(failure);
+            if (badCorner) badCornerLine = lines.lineNumber();
+        }
+        if (materialOpen && !readMaterialLine(line)) return fail("a material value is not a number in parentheses");
     }
     // The end of the input closes every chunk still open.
     while (chunks.size() > 1) {
@@ -310,7 +343,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
                              const std::string& objectName, std::size_t remaining,
                              bool& dataLine)
 {
-    if (chunks.size() >= MAX_CHUNK_DEPTH) return false;
+    if (chunks.size() >= MAX_CHUNK_DEPTH) return fail("chunks nested too deep");
     qv_Tokenizer tokens(qv_trim(line.substr(0, brace)));
     const std::string_view name = tokens.next();
     const std::string argument = withoutQuotes(tokens.next());
@@ -326,7 +359,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         role = Role::BINARY_OTHER;  // stepped over, whatever it holds
     } else if (objectOpen && (name == "vertex" || name == "BVertex")) {
         const int count = qv_lenientInteger(argument);
-        if (count < 0) return false;
+        if (count < 0) return fail("a negative vertex count");
         role = name == "vertex" ? Role::VERTEX : Role::BINARY_VERTEX;
         vertexOpen = role == Role::VERTEX;
         declaredVertexCount = count;
@@ -335,7 +368,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
                                 std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
         const int count = qv_lenientInteger(argument);
-        if (count < 0) return false;
+        if (count < 0) return fail("a negative face count");
         role = Role::FACE;
         faceOpen = true;
         declaredFaceCount = count;
@@ -359,7 +392,10 @@ bool qv_MQOParser::closeChunk()
     case Role::BINARY_VERTEX:
         vertexOpen = false;
         // Every vertex read so far must match the declared count.
-        return parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount);
+        if (parsedPositions.size() == static_cast<std::size_t>(declaredVertexCount)) return true;
+        return fail("the vertex chunk declares " + std::to_string(declaredVertexCount) + " vertices and holds " +
+                        std::to_string(parsedPositions.size()),
+                    lineSource ? lineSource->lineNumber() : 0);
     case Role::FACE:
         faceOpen = false;
         break;
@@ -404,52 +440,86 @@ bool qv_MQOParser::inDataRun() const
 
 // Reads the lines up to the next line with a brace: a long run in two parts on two threads,
 // each part into lists of its own, which are then joined in order. As each line either
-// adds to the lists or makes the read fail, both ways give the same lists and the same
-// result.
+// adds to the lists or makes the read fail, and a failure in the first part comes before
+// any in the second, both ways give the same lists, the same failure and the same lines
+// for a report.
 bool qv_MQOParser::readDataRun(qv_TextLines& lines, int materialFilter)
 {
     const std::string_view rest = lines.unread();
     const std::size_t brace = firstBrace(rest);
     const std::size_t length = brace == rest.size() ? rest.size() : lines.lineStartBefore(brace);
     if (length == 0) return true;  // the next line has a brace
+    const long long check = cornerCheck();
     qv_TextLines run = lines.takeLines(length);
+    RunOutcome outcome;
     if (length < parallelBytes || length < 2) {
-        return readRunLines(run, materialFilter, parsedPositions, faces, lineBuffers);
-    }
-    qv_TextLines first = run.takeLines(run.lineStartFrom(length / 2));
-    const std::size_t secondBytes = run.remaining();
-    std::vector<qv_Vector> secondPositions;
-    FaceLists secondFaces;
-    LineBuffers secondBuffers;
-    // Hints only: what is left of the declared counts, never more than the part could hold
-    // (see openChunk).
-    if (vertexOpen) {
-        const std::size_t declared = static_cast<std::size_t>(declaredVertexCount);
-        if (declared > parsedPositions.size()) {
-            secondPositions.reserve(std::min(declared - parsedPositions.size(), secondBytes / 2));
-        }
+        outcome = readRunLines(run, materialFilter, check, parsedPositions, faces, lineBuffers);
+        lines.deliveredAsIn(run);
     } else {
-        secondFaces.reserve(std::min<std::size_t>(2 * static_cast<std::size_t>(declaredFaceCount), secondBytes / 6));
+        qv_TextLines first = run.takeLines(run.lineStartFrom(length / 2));
+        const std::size_t secondBytes = run.remaining();
+        std::vector<qv_Vector> secondPositions;
+        FaceLists secondFaces;
+        LineBuffers secondBuffers;
+        // Hints only: what is left of the declared counts, never more than the part could
+        // hold (see openChunk).
+        if (vertexOpen) {
+            const std::size_t declared = static_cast<std::size_t>(declaredVertexCount);
+            if (declared > parsedPositions.size()) {
+                secondPositions.reserve(std::min(declared - parsedPositions.size(), secondBytes / 2));
+            }
+        } else {
+            secondFaces.reserve(
+                std::min<std::size_t>(2 * static_cast<std::size_t>(declaredFaceCount), secondBytes / 6));
+        }
+        RunOutcome second;
+        qv_runTwo([&] { outcome = readRunLines(first, materialFilter, check, parsedPositions, faces, lineBuffers); },
+                  [&] { second = readRunLines(run, materialFilter, check, secondPositions, secondFaces, secondBuffers); });
+        if (!outcome.failure) {
+            parsedPositions.insert(parsedPositions.end(), secondPositions.begin(), secondPositions.end());
+            faces.append(secondFaces);
+            if (outcome.badCornerLine == 0) outcome.badCornerLine = second.badCornerLine;
+            outcome.failure = second.failure;
+            outcome.failureLine = second.failureLine;
+        }
+        lines.deliveredAsIn(first);
+        lines.deliveredAsIn(run);
     }
-    bool firstRead = false, secondRead = false;
-    qv_runTwo([&] { firstRead = readRunLines(first, materialFilter, parsedPositions, faces, lineBuffers); },
-              [&] { secondRead = readRunLines(run, materialFilter, secondPositions, secondFaces, secondBuffers); });
-    if (!firstRead || !secondRead) return false;
-    parsedPositions.insert(parsedPositions.end(), secondPositions.begin(), secondPositions.end());
-    faces.append(secondFaces);
+    if (outcome.failure) return fail(outcome.failure, outcome.failureLine);
+    if (badCornerLine == 0) badCornerLine = outcome.badCornerLine;
     return true;
 }
 
-bool qv_MQOParser::readRunLines(qv_TextLines& run, int materialFilter, std::vector<qv_Vector>& positions,
-                                FaceLists& faceLists, LineBuffers& buffers) const
+qv_MQOParser::RunOutcome qv_MQOParser::readRunLines(qv_TextLines& run, int materialFilter, long long check,
+                                                    std::vector<qv_Vector>& positions, FaceLists& faceLists,
+                                                    LineBuffers& buffers) const
 {
+    RunOutcome outcome;
     std::string_view line;
     while (run.next(line)) {
-        if (vertexOpen ? !readVertexLine(line, positions) : !readFaceLine(line, materialFilter, faceLists, buffers)) {
-            return false;
+        if (vertexOpen) {
+            if (!readVertexLine(line, positions)) outcome.failure = BAD_VERTEX_LINE;
+        } else {
+            bool badCorner = false;
+            outcome.failure = readFaceLine(line, materialFilter, check, faceLists, buffers, badCorner);
+            if (badCorner) {
+                outcome.badCornerLine = run.lineNumber();
+                check = -1;  // the first one is reported
+            }
+        }
+        if (outcome.failure) {
+            outcome.failureLine = run.lineNumber();
+            return outcome;
         }
     }
-    return true;
+    return outcome;
+}
+
+// The vertex count face lines are checked against for a report, -1 for no check: there is
+// no report, or a face line naming a missing vertex has already been found.
+long long qv_MQOParser::cornerCheck() const
+{
+    return loadReport && badCornerLine == 0 ? vertexLimit() : -1;
 }
 
 void qv_MQOParser::FaceLists::reserve(std::size_t triangles)
@@ -542,12 +612,15 @@ bool qv_MQOParser::readMaterialLine(std::string_view line)
     return true;
 }
 
-bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter, FaceLists& faceLists,
-                                LineBuffers& buffers)
+// Reads a face line into the lists; the reason it is refused, or null. With a corner check
+// (not -1), `badCorner` tells whether the face names a vertex beyond that count.
+const char* qv_MQOParser::readFaceLine(std::string_view line, int materialFilter, long long cornerCheck,
+                                       FaceLists& faceLists, LineBuffers& buffers, bool& badCorner)
 {
     qv_Tokenizer tokens(line, qv_TokenSet::brackets());
     int n = 0;
-    if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS) return false;
+    if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS)
+        return "a face line starts with its corner count, 2 to 1024";
     const std::size_t count = static_cast<std::size_t>(n);
 
     std::vector<std::uint32_t>& faceVertices = buffers.vertices;
@@ -558,32 +631,36 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter, FaceL
     int materialId = -1;
     for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
         if (token == "V") {
-            if (haveVertices) return false;  // a second corner list
-            if (tokens.next() != "(") return false;
+            if (haveVertices) return "a face line with a second V(...)";
+            if (tokens.next() != "(") return "V(...) of a face: no \"(\"";
             for (std::uint32_t& vertex : faceVertices) {
                 int value = 0;
-                if (!qv_readInteger(tokens.next(), value)) return false;
+                if (!qv_readInteger(tokens.next(), value)) return "V(...) of a face: fewer whole numbers than corners";
                 // Stored 1-based; the largest value stays out of range instead of wrapping.
                 vertex = static_cast<std::uint32_t>(value == std::numeric_limits<int>::max() ? value : value + 1);
             }
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != ")") return "V(...) of a face: more numbers than corners";
             haveVertices = true;
         } else if (token == "M") {
-            if (tokens.next() != "(") return false;
-            if (!qv_readInteger(tokens.next(), materialId)) return false;
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != "(" || !qv_readInteger(tokens.next(), materialId) || tokens.next() != ")")
+                return "M(...) of a face needs one whole number";
         } else if (token == "UV") {
-            if (tokens.next() != "(") return false;
+            if (tokens.next() != "(") return "UV(...) of a face: no \"(\"";
             for (float& value : faceValues) {
-                if (!qv_readFloat(tokens.next(), value)) return false;
+                if (!qv_readFloat(tokens.next(), value)) return "UV(...) of a face needs two numbers a corner";
             }
-            if (tokens.next() != ")") return false;
+            if (tokens.next() != ")") return "UV(...) of a face: more numbers than two a corner";
             haveCoords = true;
         }
     }
-    if (!haveVertices) return false;
-    if (n == 2) return true;  // a line (an edge kept as a guide) has no surface
-    if (materialFilter >= 0 && materialFilter != materialId) return true;
+    if (!haveVertices) return "a face line without V(...)";
+    if (n == 2) return nullptr;  // a line (an edge kept as a guide) has no surface
+    if (materialFilter >= 0 && materialFilter != materialId) return nullptr;
+    if (cornerCheck >= 0) {
+        for (std::uint32_t vertex : faceVertices) {
+            if (vertex < 1 || vertex > cornerCheck) badCorner = true;
+        }
+    }
 
     // Reverse the winding: the corners in the order c2, c1, c0, c(n-1), ..., c3. For a
     // triangle and a quadrilateral that is the exchange of the first and third corners.
@@ -608,7 +685,7 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter, FaceL
         faceLists.polygonCoords.insert(faceLists.polygonCoords.end(), faceCoords.begin(), faceCoords.end());
         for (std::size_t t = 0; t + 2 < count; ++t) addTriangle(0, 0, 0, haveCoords, materialId, buffers, faceLists);
     }
-    return true;
+    return nullptr;
 }
 
 // Appends the triangle of corners a, b, c of the face line being read.
@@ -646,12 +723,12 @@ bool qv_MQOParser::triangulatePolygons()
         const qv_UVCoord* coord = faces.polygonCoords.data() + polygon.firstCorner;
         outline.clear();
         for (std::size_t k = 0; k < polygon.cornerCount; ++k) {
-            if (vertex[k] < 1 || vertex[k] > limit) return false;
+            if (vertex[k] < 1 || vertex[k] > limit) return fail("a face names a vertex the object does not have", badCornerLine);
             outline.push_back(parsedPositions[vertex[k] - 1]);
         }
         cut.clear();
         qv_triangulatePolygon(outline, cut);
-        if (cut.size() != 3 * (polygon.cornerCount - 2)) return false;
+        if (cut.size() != 3 * (polygon.cornerCount - 2)) return fail("a polygon cannot be cut into triangles", 0);
         for (std::size_t i = 0; i < cut.size(); ++i) {
             const std::size_t slot = 3 * polygon.firstTriangle + i;
             faces.corners[slot] = vertex[cut[i]];
@@ -742,7 +819,7 @@ bool qv_MQOParser::deliver(int buildArgument)
         // give, without a list per triangle. A class derived from it may build its own way,
         // so it gets the lists.
         if (typeid(*meshTarget) == typeid(qv_IndexFaceSet)) {
-            if (!deliverMeshArrays()) return false;
+            if (!deliverMeshArrays()) return fail("the mesh refuses the faces read", 0);
         } else {
             appendSeamCopies();
             qv_ParserData::PolygonList polygons(static_cast<std::size_t>(triangles));
@@ -750,7 +827,7 @@ bool qv_MQOParser::deliver(int buildArgument)
                 polygons[t].assign(faces.corners.begin() + 3 * t, faces.corners.begin() + 3 * t + 3);
             }
             if (!meshTarget->buildMesh(finalPositions, polygons, &faces.materialIds, buildArgument)) {
-                return false;
+                return fail("the mesh refuses the faces read", 0);
             }
         }
         meshTarget->setMaterialMode(perFaceMaterials && !materials.empty() ? 2 : 1);
@@ -792,4 +869,26 @@ bool qv_MQOParser::deliverMeshArrays()
     for (std::uint32_t v : seamCopies) positions.emplace_back(finalPositions[v]);
     for (std::uint32_t& corner : faces.corners) --corner;
     return mesh->takeMeshArrays(std::move(positions), 3, std::move(faces.corners), std::move(faces.materialIds));
+}
+
+// ---- the object list ----
+
+std::vector<std::string> qv_MQOParser::listObjects(std::string_view fileBytes)
+{
+    std::vector<std::string> names;
+    try {
+        std::unordered_set<std::string> seen;
+        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
+        std::string_view line;
+        while (lines.next(line)) {
+            const std::size_t open = line.find('{');
+            if (open == std::string_view::npos) continue;
+            qv_Tokenizer tokens(qv_trim(line.substr(0, open)));
+            if (tokens.next() != "Object") continue;
+            std::string name = withoutQuotes(tokens.next());
+            if (seen.insert(name).second) names.push_back(std::move(name));
+        }
+    } catch (const std::exception&) {  // out of memory: the names found so far
+    }
+    return names;
 }

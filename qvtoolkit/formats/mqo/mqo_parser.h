@@ -14,6 +14,7 @@ class qv_ParserData;
 class qv_MeshTexture;
 class qv_IFSTexture;
 class qv_TextLines;
+struct qv_LoadReport;
 
 // Reads one named object of a Metasequoia text model file (from a file or from a text
 // buffer) into an indexed face set, a textured triangle list or a textured indexed face
@@ -37,6 +38,10 @@ public:
     void setMeshTarget(qv_ParserData* mesh);
     void setTriangleListTarget(qv_MeshTexture* shape);
     void setTexturedMeshTarget(qv_IFSTexture* shape);
+
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
 
     // Duplicate vertices whose corners disagree in texture coordinates (default on).
     void setSeamSplitting(bool on) { seamSplitting = on; }
@@ -65,6 +70,10 @@ public:
     // joined must begin with the tokens "Metasequoia Document Format Text Ver", followed by
     // "1.0" or "1.1".
     static bool checkHeader(std::string_view fileBytes);
+
+    // The names of the file's Object chunks, each once, in file order: what a program
+    // reading every object asks the reads for.
+    static std::vector<std::string> listObjects(std::string_view fileBytes);
 
 private:
     // BINARY_VERTEX is the selected object's binary vertex chunk, BINARY_OTHER any other one.
@@ -106,7 +115,18 @@ private:
         std::vector<qv_UVCoord> coords;
     };
 
+    // What reading a stretch of data lines found: the first failure, with its reason and
+    // line, and (when asked) the first face line naming a vertex the object does not have.
+    struct RunOutcome {
+        const char* failure = nullptr;
+        std::size_t failureLine = 0;
+        std::size_t badCornerLine = 0;
+    };
+
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
+    // Records the reason, at the line being read (or the given one), in the report; false.
+    bool fail(const char* reason);
+    bool fail(const std::string& reason, std::size_t line);
     void reset();
     bool read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
               int buildArgument);
@@ -116,13 +136,14 @@ private:
     bool closeChunk();
     bool inDataRun() const;
     bool readDataRun(qv_TextLines& lines, int materialFilter);
-    bool readRunLines(qv_TextLines& run, int materialFilter, std::vector<qv_Vector>& positions,
-                      FaceLists& faces, LineBuffers& buffers) const;
+    RunOutcome readRunLines(qv_TextLines& run, int materialFilter, long long cornerCheck,
+                            std::vector<qv_Vector>& positions, FaceLists& faces, LineBuffers& buffers) const;
+    long long cornerCheck() const;
     static bool readVertexLine(std::string_view line, std::vector<qv_Vector>& positions);
     bool readBinaryVertices(std::string_view data);
     bool readMaterialLine(std::string_view line);
-    static bool readFaceLine(std::string_view line, int materialFilter, FaceLists& faces,
-                             LineBuffers& buffers);
+    static const char* readFaceLine(std::string_view line, int materialFilter, long long cornerCheck,
+                                    FaceLists& faces, LineBuffers& buffers, bool& badCorner);
     static void addTriangle(int a, int b, int c, bool withCoords, int materialId,
                             const LineBuffers& buffers, FaceLists& faces);
     long long vertexLimit() const;
@@ -141,6 +162,10 @@ private:
     bool perFaceMaterials = false;
     // Runs of data lines of at least this many bytes are read on two threads (set per read).
     std::size_t parallelBytes = 0;
+    qv_LoadReport* loadReport = nullptr;
+    const qv_TextLines* lineSource = nullptr;
+    // With a report: the first face line naming a vertex the object does not have (yet).
+    std::size_t badCornerLine = 0;
 
     // What each open chunk is, the root (never closed by a brace) first.
     std::vector<Role> chunks;

@@ -6,7 +6,7 @@
 #include "qvtoolkit/formats/text/detail/fields.h"
 
 qv_TextLines::qv_TextLines(std::string_view text, Policy policy, std::size_t limit)
-    : text(text), policy(policy), limit(limit < 1 ? 1 : limit)
+    : text(text), whole(text), policy(policy), limit(limit < 1 ? 1 : limit)
 {
 }
 
@@ -34,13 +34,35 @@ qv_TextLines qv_TextLines::plainLines(std::string_view text)
 
 bool qv_TextLines::next(std::string_view& line)
 {
+    bool got = false;
     switch (policy) {
     case Policy::FILE:
-    case Policy::FILE_TO_END: return nextFileLine(line);
-    case Policy::BUFFER: return nextBufferLine(line);
-    case Policy::PLAIN: return nextPlainLine(line);
+    case Policy::FILE_TO_END: got = nextFileLine(line); break;
+    case Policy::BUFFER: got = nextBufferLine(line); break;
+    case Policy::PLAIN: got = nextPlainLine(line); break;
     }
-    return false;
+    if (got) {
+        lastStart = static_cast<std::size_t>(line.data() - text.data());
+        delivered = true;
+    }
+    return got;
+}
+
+std::size_t qv_TextLines::lineNumber() const
+{
+    if (!delivered) return 0;
+    // Pieces only go forward, so the count goes on from where it stopped. A buffer's lines
+    // also end at a carriage return; one right before a line feed ends the same line.
+    for (const std::size_t upTo = wholeOffset + lastStart; countedTo < upTo; ++countedTo) {
+        const char c = whole[countedTo];
+        if (c == '\n') {
+            ++breaks;
+        } else if (c == '\r' && policy == Policy::BUFFER &&
+                   (countedTo + 1 >= whole.size() || whole[countedTo + 1] != '\n')) {
+            ++breaks;
+        }
+    }
+    return breaks + 1;
 }
 
 bool qv_TextLines::skipTo(std::string_view& line, std::string_view marker)
@@ -102,8 +124,17 @@ qv_TextLines qv_TextLines::takeLines(std::size_t count)
     const std::size_t left = text.size() - position;
     if (count > left) count = left;
     qv_TextLines part(text.substr(position, count), policy, limit);
+    part.whole = whole;
+    part.wholeOffset = wholeOffset + position;
     position += count;
     return part;
+}
+
+void qv_TextLines::deliveredAsIn(const qv_TextLines& part)
+{
+    if (!part.delivered) return;
+    lastStart = part.wholeOffset + part.lastStart - wholeOffset;
+    delivered = true;
 }
 
 bool qv_TextLines::nextFileLine(std::string_view& line)

@@ -1,5 +1,7 @@
 // A read split over two threads gives what the read on one thread gives, to the bit: every
-// array a target receives, for good inputs and for broken ones (where both must fail alike).
+// array a target receives, for good inputs and for broken ones (where both must fail alike,
+// with the same reason at the same line in the report).
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/image.h"
@@ -30,6 +32,10 @@ struct Outcome {
                                              values.size() * sizeof(T)));
     }
     void add(const std::string& name, long long value) { parts.emplace_back(name, std::to_string(value)); }
+    void add(const std::string& name, const qv_LoadReport& report)
+    {
+        parts.emplace_back(name, report.format + ": " + report.reason + " at line " + std::to_string(report.line));
+    }
 };
 
 // A mesh built by the reader's list path: the reader hands a plain indexed face set its
@@ -60,8 +66,11 @@ Outcome readAllWays(const std::string& text, const std::string& object)
         qv_Image image(8, 8);
         qv_IFSTexture shape(&image);
         qv_MQOParser parser;
+        qv_LoadReport report;
+        parser.setReport(&report);
         parser.setTexturedMeshTarget(&shape);
         out.add("textured read", parser.readFileData(text, object, -1, 1));
+        out.add("textured report", report);
         addMesh(out, "textured", *shape.getMesh());
         out.add("textured coordinates", shape.getTextureCoordArray());
         std::vector<int> copies;
@@ -76,9 +85,12 @@ Outcome readAllWays(const std::string& text, const std::string& object)
         ListBuiltMesh listBuilt;
         for (qv_IndexFaceSet* mesh : {&plain, static_cast<qv_IndexFaceSet*>(&listBuilt)}) {
             qv_MQOParser parser;
+            qv_LoadReport report;
+            parser.setReport(&report);
             parser.setMeshTarget(mesh);
             parser.setPerFaceMaterials(true);
             out.add("mesh read", parser.readBuffer(text, object, -1, 1));
+            out.add("mesh report", report);
             addMesh(out, "mesh", *mesh);
         }
     }
@@ -87,7 +99,7 @@ Outcome readAllWays(const std::string& text, const std::string& object)
         qv_MQOParser parser;
         parser.setTriangleListTarget(&triangles);
         parser.setSeamSplitting(false);
-        out.add("triangles read", parser.readBuffer(text, object, 0, 1));
+        out.add("triangles read", parser.readBuffer(text, object, 0, 1));  // without a report
         out.add("triangle count", triangles.getTriNum());
         out.add("triangle positions", triangles.getPositionList());
         out.add("triangle coordinates", triangles.getTextureCoordList());
@@ -300,7 +312,8 @@ TEST(MQOTwoThreads, LargeModelBrokenAnywhereFailsAsOnOneThread)
     const std::string text = gridModel(60);
     for (double at : {0.1, 0.3, 0.5, 0.52, 0.7, 0.95}) {
         std::size_t place = text.rfind('\n', static_cast<std::size_t>(at * text.size())) + 1;
-        for (const char* bad : {"3 V(1 2)\n", "1 2\n", "}\n", "4 V(0 1 2 999999) UV(0 0 0 0 0 0 0 0)\n"}) {
+        for (const char* bad : {"3 V(1 2)\n", "1 2\n", "}\n", "4 V(0 1 2 999999) UV(0 0 0 0 0 0 0 0)\n",
+                                "3 V(0 -7 2)\n\r\n"}) {
             std::string changed = text;
             changed.insert(place, bad);
             sameEverySplit(changed, "grid with \"" + std::string(bad) + "\" at " + std::to_string(at));

@@ -42,6 +42,11 @@ public:
         return next(line) ? line : std::string_view();
     }
 
+    // The 1-based number of the line the piece delivered last belongs to (0 before the
+    // first): the line breaks before it, plus one. Where a reader stopped, for its report;
+    // counted only when asked.
+    std::size_t lineNumber() const;
+
     // Reads lines until one contains the marker (left in `line`); false when the text runs
     // out first.
     bool skipTo(std::string_view& line, std::string_view marker);
@@ -71,9 +76,13 @@ public:
     std::size_t lineStartBefore(std::size_t offset) const;
     // The first line start at or after `offset`; the size of the unread text when none follows.
     std::size_t lineStartFrom(std::size_t offset) const;
-    // The next `count` bytes as a line source of the same kind; the lines of this one go on
-    // after them. `count` must be a line start or the size of the unread text.
+    // The next `count` bytes as a line source of the same kind, whose line numbers count
+    // the lines before it; the lines of this one go on after them. `count` must be a line
+    // start or the size of the unread text.
     qv_TextLines takeLines(std::size_t count);
+    // After the lines of a part taken from this source were read: the line delivered last
+    // is the part's (if it delivered any), as if this source had delivered the part's lines.
+    void deliveredAsIn(const qv_TextLines& part);
 
 private:
     enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
@@ -88,6 +97,15 @@ private:
     bool isLineBreak(char c) const { return c == '\n' || (policy == Policy::BUFFER && c == '\r'); }
 
     std::string_view text;
+    // The text line numbers count in (the source's own text, or for a part the text it was
+    // taken from), and where this source's text starts in it.
+    std::string_view whole;
+    std::size_t wholeOffset = 0;
+    // Start of the piece delivered last, and the line breaks counted before `countedTo`.
+    std::size_t lastStart = 0;
+    bool delivered = false;
+    mutable std::size_t countedTo = 0;
+    mutable std::size_t breaks = 0;
     std::size_t position = 0;
     Policy policy;
     std::size_t limit;
