@@ -126,7 +126,7 @@ void qv_Image::allocate(int w, int h, bool zeroFill)
 void qv_Image::clear()
 {
     width = height = storageWidth = storageHeight = 0;
-    std::vector<unsigned char>().swap(pixels);
+    decltype(pixels)().swap(pixels);
     markChanged();
 }
 
