@@ -5,6 +5,7 @@
 #include "qvtoolkit/shape/color.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
