@@ -99,10 +99,11 @@ void solve(const LUDecomposition& lu, double b[4])
 }
 
 // Sine and cosine of one angle in one library call where the compiler offers it (it does not
-// always pair std::sin and std::cos by itself); the values are those of the two functions.
+// always pair std::sin and std::cos by itself; clang has no such built-in); the values are
+// those of the two functions.
 void sinCos(double angle, double& s, double& c)
 {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
     __builtin_sincos(angle, &s, &c);
 #else
     s = std::sin(angle);

@@ -85,6 +85,36 @@ void qv_IndexFaceSet::install(Allocation& fresh) {
     faceType = fresh.faceType;
 }
 
+const char* qv_IndexFaceSet::polygonRefusal(std::size_t vertexCount, const PolygonList& polygons,
+                                            std::size_t& polygon) {
+    polygon = 0;
+    if (polygons.empty()) {
+        return nullptr;
+    }
+    const std::size_t corners = polygons.front().size();
+    if (corners != 3 && corners != 4) {
+        return "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)";
+    }
+    const std::size_t maxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (polygons.size() > maxCount || vertexCount > maxCount) {
+        polygon = polygons.size();  // not one of them
+        return "more faces or vertices than a mesh can hold";
+    }
+    for (; polygon < polygons.size(); ++polygon) {
+        if (polygons[polygon].size() != corners) {
+            return corners == 3 ? "a face of other than 3 corners after triangles (a mesh holds one kind)"
+                                : "a face of other than 4 corners after quadrilaterals (a mesh holds one kind)";
+        }
+        for (std::int32_t index : polygons[polygon]) {
+            // 1-based: 1 ... vertex count.
+            if (index < 1 || static_cast<std::size_t>(index) > vertexCount) {
+                return "a face names a vertex the file does not have";
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
                                 const PolygonList& polygons,
                                 const std::vector<std::int32_t>* materialIds,
@@ -92,26 +122,12 @@ bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
     if (polygons.empty()) {
         return true;
     }
+    std::size_t refused = 0;
+    if (polygonRefusal(positionList.size(), polygons, refused) != nullptr) {
+        return false;
+    }
     const std::size_t corners = polygons.front().size();
-    if (corners != 3 && corners != 4) {
-        return false;
-    }
-    const std::size_t maxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if (polygons.size() > maxCount || positionList.size() > maxCount) {
-        return false;
-    }
     const std::size_t vertices = positionList.size();
-    for (const std::vector<std::int32_t>& polygon : polygons) {
-        if (polygon.size() != corners) {
-            return false;
-        }
-        for (std::int32_t index : polygon) {
-            // 1-based: 1 ... vertex count.
-            if (index < 1 || static_cast<std::size_t>(index) > vertices) {
-                return false;
-            }
-        }
-    }
 
     Allocation fresh;
     if (!allocate(static_cast<int>(polygons.size()), static_cast<int>(corners),

@@ -37,6 +37,9 @@ public:
     bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
                    const std::vector<std::int32_t>* materialIds,
                    std::int32_t buildArgument) override;
+    // Why buildMesh would refuse these polygons, with the first polygon concerned (0-based)
+    // in `polygon`; null when it takes them. For readers that tell their users why.
+    static const char* polygonRefusal(std::size_t vertexCount, const PolygonList& polygons, std::size_t& polygon);
     // Builds from plain arrays; each index has `order` subtracted (1 for 1-based input).
     // Normals are computed at the first update. Fails, keeping the previous mesh, on bad
     // counts or an index that names no vertex.

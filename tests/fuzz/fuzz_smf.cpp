@@ -1,5 +1,6 @@
 // Fuzz target of the SMF reader: the input is read as a file's bytes into a mesh, which is
 // then used as the renderer would.
+// Read again with a load report, it answers alike and gives a reason exactly when it fails.
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "tests/fuzz/mesh_use.h"
@@ -12,5 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     qv_IndexFaceSet mesh;
     if (qv_SMFParser(&mesh).readData(bytes)) qv_fuzz::useMesh(mesh);
+    // With a load report: the same answer and mesh, and a reason exactly when the read fails.
+    qv_fuzz::checkReport([&](qv_IndexFaceSet& mesh, qv_LoadReport* report) {
+        qv_SMFParser parser(&mesh);
+        parser.setReport(report);
+        return parser.readData(bytes);
+    });
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target of the VRML reader: the input is read as a file's bytes into a mesh with and
 // without merging (with per-face materials in one of the two); both meshes are then used as
-// the renderer would.
+// the renderer would. Read again with a load report, it answers alike and gives a reason
+// exactly when it fails.
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "tests/fuzz/mesh_use.h"
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool read = qv_VRMLParser(&mesh).readData(bytes, merge, merge);
         qv_fuzz::check(!read || mesh.getMaterialMode() == (merge != 0 && mesh.getMaterialCount() > 0 ? 2 : 1));
         return read;
+    });
+    // With a load report: the same answer and mesh, and a reason exactly when the read fails.
+    qv_fuzz::checkReport([&](qv_IndexFaceSet& mesh, qv_LoadReport* report) {
+        qv_VRMLParser parser(&mesh);
+        parser.setReport(report);
+        return parser.readData(bytes, 1, 1);
     });
     return 0;
 }

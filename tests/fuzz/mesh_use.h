@@ -3,6 +3,7 @@
 
 // What the mesh fuzz targets do with a read mesh: every face corner names a vertex, the
 // normals are computed, read and updated after a move, the materials are read.
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
 namespace qv_fuzz {
@@ -58,6 +59,22 @@ void readBothWays(Read read)
     if (plainRead && mergedRead) checkMerged(merged, plain);
     if (plainRead) useMesh(plain);
     if (mergedRead) useMesh(merged);
+}
+
+// A read given a load report (read(mesh, report or null) -> bool) answers and builds as the
+// read without one, and gives a reason exactly when it fails.
+template <typename Read>
+void checkReport(Read read)
+{
+    qv_IndexFaceSet plain;
+    qv_IndexFaceSet reported;
+    qv_LoadReport report;
+    const bool answer = read(plain, nullptr);
+    check(read(reported, &report) == answer);
+    check(report.failed() == !answer);
+    check(report.line >= 0);
+    check(reported.getFaceCount() == plain.getFaceCount());
+    check(reported.getVertexCount() == plain.getVertexCount());
 }
 
 }  // namespace qv_fuzz

@@ -73,6 +73,17 @@ run 1 "$root/mqo/vertex-count-mismatch.mqo" "$workdir/never.stl"
 grep -Eq 'vertex-count-mismatch.mqo:12: error: could not read as Metasequoia: the vertex chunk declares 8 vertices and holds 7 \(object "box"\)' \
   "$workdir/err.txt" || fail "no reason with its line: $(cat "$workdir/err.txt")"
 [ -e "$workdir/never.stl" ] && fail "a file was written for an unreadable input"
+# The mesh readers tell their reason and line too: an STL loop without its "endloop"
+# (line 3 opens the loop that line 6 opens again), and a DXF face whose y code is misplaced.
+printf 'solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nouter loop\n' >"$workdir/broken.stl"
+run 1 "$workdir/broken.stl" "$workdir/never.dxf"
+grep -Fq 'broken.stl:6: error: could not read as STL: "outer loop" inside a loop: the "endloop" before it is missing' \
+  "$workdir/err.txt" || fail "no STL reason with its line: $(cat "$workdir/err.txt")"
+printf '  0\n3DFACE\n 10\n0\n 21\n0\n 30\n0\n  0\nEOF\n' >"$workdir/broken.dxf"
+run 1 "$workdir/broken.dxf" "$workdir/never.stl"
+grep -Fq 'broken.dxf:5: error: could not read as DXF: group code 20 of the first 3DFACE is not two lines after the one before' \
+  "$workdir/err.txt" || fail "no DXF reason with its line: $(cat "$workdir/err.txt")"
+[ -e "$workdir/never.dxf" ] && fail "a file was written for an unreadable input"
 run 1 "$workdir/no-such-file.mqo" "$workdir/never.stl"
 grep -q 'cannot open the file' "$workdir/err.txt" || fail "a missing input is not reported: $(cat "$workdir/err.txt")"
 printf 'just some text\n' >"$workdir/notes.txt"

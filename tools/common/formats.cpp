@@ -8,6 +8,12 @@
 #include <new>
 #include <sstream>
 
+#include "qvtoolkit/formats/3dc/3dc_parser.h"
+#include "qvtoolkit/formats/dxf/dxf_parser.h"
+#include "qvtoolkit/formats/hrc/hrc_parser.h"
+#include "qvtoolkit/formats/smf/smf_parser.h"
+#include "qvtoolkit/formats/stl/stl_parser.h"
+#include "qvtoolkit/formats/vrml/vrml_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "tools/common/alert_capture.h"
 #include "tools/common/readers.h"
@@ -16,36 +22,44 @@ namespace qvtools {
 
 namespace {
 
-// The mesh readers' entry points, with the merge flag where a reader takes one (VRML
-// keeps its Shapes' materials, one per face).
-bool loadSMF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport&)
+// The mesh readers, each told to give its reason and line in the report (the merge flag
+// passed where a reader takes one; VRML keeps its Shapes' materials, one per face).
+template <class Parser>
+Parser reporting(qv_IndexFaceSet& mesh, qv_LoadReport& report)
 {
-    return mesh.loadSMF(path);
+    Parser parser(&mesh);
+    parser.setReport(&report);
+    return parser;
 }
 
-bool loadSTL(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+bool loadSMF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport& report)
 {
-    return mesh.loadSTL(path, options.merge, 0.0);
+    return reporting<qv_SMFParser>(mesh, report).read(path);
 }
 
-bool loadHRC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport&)
+bool loadSTL(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport& report)
 {
-    return mesh.loadHRC(path);
+    return reporting<qv_STLParser>(mesh, report).read(path, options.merge);
 }
 
-bool load3DC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+bool loadHRC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport& report)
 {
-    return mesh.load3DC(path, options.merge);
+    return reporting<qv_HRCParser>(mesh, report).read(path);
 }
 
-bool loadDXF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+bool load3DC(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport& report)
 {
-    return mesh.loadDXF(path, options.merge);
+    return reporting<qv_3DCParser>(mesh, report).read(path, options.merge);
 }
 
-bool loadVRML(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport&)
+bool loadDXF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport& report)
 {
-    return mesh.loadVRML(path, 1, options.merge);
+    return reporting<qv_DXFParser>(mesh, report).read(path, options.merge);
+}
+
+bool loadVRML(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport& report)
+{
+    return reporting<qv_VRMLParser>(mesh, report).read(path, 1, options.merge);
 }
 
 bool writeMetasequoia(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
@@ -13,6 +14,8 @@
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
+
+constexpr const char* FORMAT_NAME = "3DC";
 
 constexpr std::size_t HEADER_LIMIT = 254;
 constexpr std::size_t LINE_LIMIT = 510;
@@ -53,7 +56,7 @@ bool addEntry(Vertices& vertices, qv_MergeTable& table, bool merge, std::size_t 
     return true;
 }
 
-bool readVertices(qv_TextLines& lines, bool merge, Vertices& vertices)
+bool readVertices(qv_TextLines& lines, bool merge, Vertices& vertices, const qv_ReadReport& report)
 {
     qv_MergeTable table;
     std::int64_t depth = 0;
@@ -73,7 +76,8 @@ bool readVertices(qv_TextLines& lines, bool merge, Vertices& vertices)
         if (qv_contains(line, "VerS")) {
             ++depth;
         } else if (qv_contains(line, "Posn")) {
-            if (!addEntry(vertices, table, merge, offset, entryPosition(line))) return false;
+            if (!addEntry(vertices, table, merge, offset, entryPosition(line)))
+                return report.fail("more vertices than a mesh can hold", lines);
         } else if (qv_contains(line, "}")) {
             --depth;
         }
@@ -85,19 +89,28 @@ bool readVertices(qv_TextLines& lines, bool merge, Vertices& vertices)
 // The entries of a "Pgon" line: numbers separated by commas from the fifth character after
 // the keyword on, each naming a vertex entry.
 bool readPolygon(std::string_view line, std::size_t keyword, const Vertices& vertices, std::int32_t corners,
-                 std::vector<std::int32_t>& polygon)
+                 std::vector<std::int32_t>& polygon, const qv_ReadReport& report, const qv_TextLines& lines)
 {
     const std::size_t from = keyword + 5;
     const std::string_view numbers = from < line.size() ? line.substr(from) : std::string_view();
     for (std::string_view field : qv_splitFields(numbers, ',')) {
         const std::int32_t n = qv_lenientInteger(field);
-        if (n < 0 || static_cast<std::size_t>(n) >= vertices.entries.size()) return false;
+        if (n < 0 || static_cast<std::size_t>(n) >= vertices.entries.size()) {
+            return report.fail("a \"Pgon\" entry names vertex entry " + std::to_string(n) + ", the file has " +
+                                   std::to_string(vertices.entries.size()) + " (counted from 0)",
+                               lines);
+        }
         polygon.push_back(static_cast<std::int32_t>(vertices.entries[static_cast<std::size_t>(n)] + 1));
     }
-    return corners >= 0 && polygon.size() == static_cast<std::size_t>(corners);
+    if (corners < 0) return report.fail("a \"Pgon\" line before any \"PgSz\" line gives its corner count", lines);
+    return polygon.size() == static_cast<std::size_t>(corners) ||
+           report.fail("the \"Pgon\" line has " + std::to_string(polygon.size()) + " entries, the \"PgSz\" line before it says " +
+                           std::to_string(corners),
+                       lines);
 }
 
-bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData::PolygonList& polygons)
+bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData::PolygonList& polygons,
+                  const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
     qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
     bool inPolygons = false;
@@ -114,8 +127,9 @@ bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData
             corners = qv_lenientInteger(qv_Tokenizer(qv_slice(line, size + 5)).next());
         } else if (polygon != std::string_view::npos) {
             std::vector<std::int32_t> entries;
-            if (!readPolygon(line, polygon, vertices, corners, entries)) return false;
+            if (!readPolygon(line, polygon, vertices, corners, entries, report, lines)) return false;
             polygons.push_back(std::move(entries));
+            if (report.active()) polygonLines.push_back(report.lineOf(lines));
         } else if (qv_contains(line, "}")) {
             inPolygons = false;
         }
@@ -127,27 +141,33 @@ bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData
 
 bool qv_3DCParser::read(const std::string& fileName, int mergeFlag)
 {
-    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
-                           [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName, report,
+                           [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
 bool qv_3DCParser::readData(std::string_view bytes, int mergeFlag)
 {
-    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
-                            [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes, report,
+                            [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
-bool qv_3DCParser::parse(std::string_view text, int mergeFlag)
+bool qv_3DCParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
     qv_TextLines header = qv_TextLines::fileLinesToEnd(text, HEADER_LIMIT);
     std::string_view first;
-    if (!header.next(first) || first.substr(0, 3) != "3DC") return false;
+    if (!header.next(first) || first.substr(0, 3) != "3DC") return report.fail("the first line does not begin with \"3DC\"", 1);
     // The vertices follow the header's line; the polygons are looked for from the start.
     qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    if (report.active()) lines.numberFrom(header.nextLineNumber());
     Vertices vertices;
-    if (!readVertices(lines, mergeFlag != 0, vertices)) return false;
+    if (!readVertices(lines, mergeFlag != 0, vertices, report)) return false;
     qv_ParserData::PolygonList polygons;
-    if (!readPolygons(text, vertices, polygons)) return false;
+    std::vector<std::size_t> polygonLines;
+    if (!readPolygons(text, vertices, polygons, report, polygonLines)) return false;
     target->prepareBuild();
-    return target->buildMesh(vertices.positions, polygons, nullptr, mergeFlag);
+    if (!target->buildMesh(vertices.positions, polygons, nullptr, mergeFlag))
+        return report.refused(vertices.positions.size(), polygons, polygonLines);
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 
 class qv_ParserData;
+class qv_ReadReport;
+struct qv_LoadReport;
 
 // Reads a "3DC" chunk file: the "Posn" lines of the "Vrts" / "VerS" blocks are the vertices
 // (a "vmda" line starts a new group whose equal positions merge only among themselves), and
@@ -16,6 +18,10 @@ public:
     explicit qv_3DCParser(qv_ParserData* target = nullptr) : target(target) {}
     void setTarget(qv_ParserData* mesh) { target = mesh; }
 
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
+
     // False without a target, when the file cannot be read, when its first line does not
     // begin with "3DC", on a polygon entry that names no vertex entry or a polygon whose
     // number of entries differs from the corner count, or when the mesh refuses what was
@@ -25,9 +31,10 @@ public:
     bool readData(std::string_view bytes, int mergeFlag);
 
 private:
-    bool parse(std::string_view text, int mergeFlag);
+    bool parse(std::string_view text, const qv_ReadReport& report, int mergeFlag);
 
     qv_ParserData* target;
+    qv_LoadReport* loadReport = nullptr;
 };
 
 #endif

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* FORMAT_NAME = "DXF";
+
 constexpr std::size_t LINE_LIMIT = 510;
 constexpr std::size_t FACE_BYTES = 160;  // a 3DFACE with a layer and twelve coordinates (a little less)
 
@@ -78,20 +80,26 @@ bool endsFace(std::string_view line)
     return run.empty() ? qv_containsWord(line, "0") : run == "0";
 }
 
-bool headerAccepted(std::string_view text)
+bool headerAccepted(std::string_view text, const qv_ReadReport& report)
 {
     qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
     WordTest contains;
     std::string_view line;
     bool face = false;
     while (!face && lines.next(line)) face = contains(line, "3dface");
-    if (!face) return false;
+    if (!face) return report.fail("no 3DFACE entity");
     bool x = false;
     while (!x && lines.next(line)) x = contains(line, "10");
-    if (!x) return false;
+    if (!x) return report.fail("the first 3DFACE has no group code 10");
     // y two lines after x, z two lines after y
     for (std::string_view code : {std::string_view("20"), std::string_view("30")}) {
-        if (!lines.next(line) || !lines.next(line) || !contains(line, code)) return false;
+        if (!lines.next(line) || !lines.next(line)) {
+            return report.fail("the file ends before group code " + std::string(code) + " of the first 3DFACE", lines);
+        }
+        if (!contains(line, code)) {
+            return report.fail("group code " + std::string(code) + " of the first 3DFACE is not two lines after the one before",
+                               lines);
+        }
     }
     return true;
 }
@@ -100,22 +108,25 @@ class FaceReader {
 public:
     explicit FaceReader(bool merge) : lists(merge) {}
 
-    bool read(std::string_view text)
+    bool read(std::string_view text, const qv_ReadReport& report)
     {
         lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
         qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
         WordTest contains;
         bool inFace = false;
+        std::size_t faceLine = 0;
         for (std::string_view line; lines.next(line);) {
             if (!inFace) {
                 if (contains(line, "3dface")) {
                     inFace = true;
                     fourthGiven = false;
+                    faceLine = report.lineOf(lines);
                 }
                 continue;
             }
             if (endsFace(line)) {
-                if (!emit()) return false;
+                if (!emit()) return report.fail("more vertices than a mesh can hold", lines);
+                if (report.active()) polygonLines.push_back(faceLine);
                 inFace = false;
                 continue;
             }
@@ -130,6 +141,7 @@ public:
     }
 
     qv_MeshLists lists;
+    std::vector<std::size_t> polygonLines;  // the line of each face's 3DFACE, with a report
 
 private:
     bool emit()
@@ -155,21 +167,25 @@ private:
 
 bool qv_DXFParser::read(const std::string& fileName, int mergeFlag)
 {
-    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
-                           [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName, report,
+                           [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
 bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 {
-    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
-                            [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes, report,
+                            [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
-bool qv_DXFParser::parse(std::string_view text, int mergeFlag)
+bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
-    if (!headerAccepted(text)) return false;
+    if (!headerAccepted(text, report)) return false;
     FaceReader faces(mergeFlag != 0);
-    if (!faces.read(text)) return false;
+    if (!faces.read(text, report)) return false;
     target->prepareBuild();
-    return target->buildMesh(faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag);
+    if (!target->buildMesh(faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag))
+        return report.refused(faces.lists.positions.size(), faces.lists.polygons, faces.polygonLines);
+    return true;
 }

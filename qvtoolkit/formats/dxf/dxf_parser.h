@@ -5,6 +5,8 @@
 #include <string_view>
 
 class qv_ParserData;
+class qv_ReadReport;
+struct qv_LoadReport;
 
 // Reads the 3DFACE entities of a DXF file into a mesh, one polygon per face: the group codes
 // 10/20/30 to 13/23/33 give its four corners (a corner a face does not give keeps its value
@@ -17,6 +19,10 @@ public:
     explicit qv_DXFParser(qv_ParserData* target = nullptr) : target(target) {}
     void setTarget(qv_ParserData* mesh) { target = mesh; }
 
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
+
     // False without a target, when the file cannot be read, when the first 3DFACE is not
     // followed by codes 10, 20 and 30 on every other line, or when the mesh refuses what was
     // read (triangles and quadrilaterals mixed, for one); otherwise the result of the
@@ -26,9 +32,10 @@ public:
     bool readData(std::string_view bytes, int mergeFlag);
 
 private:
-    bool parse(std::string_view text, int mergeFlag);
+    bool parse(std::string_view text, const qv_ReadReport& report, int mergeFlag);
 
     qv_ParserData* target;
+    qv_LoadReport* loadReport = nullptr;
 };
 
 #endif

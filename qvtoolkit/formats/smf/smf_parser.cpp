@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+constexpr const char* FORMAT_NAME = "SMF";
+
 // Line limits of the passes.
 constexpr std::size_t MARKER_LIMIT = 499;
 constexpr std::size_t COUNT_LIMIT = 510;  // also the vertex pass's
@@ -23,7 +26,7 @@ constexpr std::size_t FACE_LIMIT = 254;
 constexpr std::size_t MIN_LINE = 8;
 
 // Both markers somewhere in the lines, before the text ends.
-bool hasMarkers(std::string_view text)
+bool hasMarkers(std::string_view text, const qv_ReadReport& report)
 {
     qv_TextLines lines = qv_TextLines::fileLines(text, MARKER_LIMIT);
     bool vertices = false;
@@ -33,12 +36,20 @@ bool hasMarkers(std::string_view text)
         faces = faces || qv_contains(line, "#$faces");
         if (vertices && faces) return true;
     }
-    return false;
+    return report.fail(vertices ? "no \"#$faces\" line" : faces ? "no \"#$vertices\" line" : "no \"#$vertices\" and \"#$faces\" lines");
 }
+
+// What the count lines declare, and where the last of each is (with a report).
+struct Counts {
+    std::int32_t vertices = 0;
+    std::int32_t faces = 0;
+    std::size_t vertexLine = 0;
+    std::size_t faceLine = 0;
+};
 
 // The count and vertex passes read the same lines, so they share one walk: the counts of
 // the last count lines, and every vertex line's position.
-void readCountsAndVertices(std::string_view text, std::int32_t& vertexCount, std::int32_t& faceCount,
+void readCountsAndVertices(std::string_view text, const qv_ReadReport& report, Counts& counts,
                            std::vector<qv_Vector>& positions)
 {
     qv_TextLines lines = qv_TextLines::fileLines(text, COUNT_LIMIT);
@@ -51,11 +62,14 @@ void readCountsAndVertices(std::string_view text, std::int32_t& vertexCount, std
             const double z = qv_lenientReal(tokens.next());
             positions.emplace_back(x, y, z);
         } else if (first == "#$vertices") {
-            vertexCount = qv_lenientInteger(tokens.next());
+            counts.vertices = qv_lenientInteger(tokens.next());
+            counts.vertexLine = report.lineOf(lines);
             // Room for the declared vertices, as far as the rest of the text can hold them.
-            if (vertexCount > 0) positions.reserve(std::min<std::size_t>(vertexCount, lines.remaining() / MIN_LINE));
+            if (counts.vertices > 0)
+                positions.reserve(std::min<std::size_t>(counts.vertices, lines.remaining() / MIN_LINE));
         } else if (first == "#$faces") {
-            faceCount = qv_lenientInteger(tokens.next());
+            counts.faces = qv_lenientInteger(tokens.next());
+            counts.faceLine = report.lineOf(lines);
         }
     }
 }
@@ -79,8 +93,10 @@ void readFaceNumbers(std::string_view line, std::size_t from, std::vector<std::i
     }
 }
 
-// Face lines until there are `count` polygons, each reversed; false when the text ends first.
-bool readFaces(std::string_view text, std::int32_t count, qv_ParserData::PolygonList& polygons)
+// Face lines until there are `count` polygons, each reversed; false when the text ends
+// first. With a report, the line of each polygon.
+bool readFaces(std::string_view text, std::int32_t count, qv_ParserData::PolygonList& polygons,
+               const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
     // The text bounds the room taken for the count.
     polygons.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), text.size() / MIN_LINE));
@@ -92,6 +108,7 @@ bool readFaces(std::string_view text, std::int32_t count, qv_ParserData::Polygon
         numbers.clear();
         readFaceNumbers(line, first + 1, numbers);
         polygons.emplace_back(numbers.rbegin(), numbers.rend());
+        if (report.active()) polygonLines.push_back(report.lineOf(lines));
         if (polygons.size() == static_cast<std::size_t>(count)) return true;
     }
     polygons.clear();
@@ -120,28 +137,41 @@ void raiseToOneBased(qv_ParserData::PolygonList& polygons)
 
 bool qv_SMFParser::read(const std::string& fileName)
 {
-    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName,
-                           [&](std::string_view text) { return parse(text); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName, report,
+                           [&](std::string_view text) { return parse(text, report); });
 }
 
 bool qv_SMFParser::readData(std::string_view bytes)
 {
-    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes,
-                            [&](std::string_view text) { return parse(text); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes, report,
+                            [&](std::string_view text) { return parse(text, report); });
 }
 
-bool qv_SMFParser::parse(std::string_view text)
+bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
 {
-    if (!hasMarkers(text)) return false;
-    std::int32_t vertexCount = 0;
-    std::int32_t faceCount = 0;
+    if (!hasMarkers(text, report)) return false;
+    Counts counts;
     std::vector<qv_Vector> positions;
-    readCountsAndVertices(text, vertexCount, faceCount, positions);
-    if (vertexCount <= 0 || faceCount <= 0) return false;
+    readCountsAndVertices(text, report, counts, positions);
+    if (counts.vertices <= 0)
+        return report.fail("the \"#$vertices\" count is not a whole number above 0", counts.vertexLine);
+    if (counts.faces <= 0) return report.fail("the \"#$faces\" count is not a whole number above 0", counts.faceLine);
     // The vertex pass succeeds once the positions reached the declared count.
-    if (positions.size() < static_cast<std::size_t>(vertexCount)) return false;
+    if (positions.size() < static_cast<std::size_t>(counts.vertices)) {
+        return report.fail("\"#$vertices\" declares " + std::to_string(counts.vertices) + " vertices, the file has " +
+                               std::to_string(positions.size()) + " \"v\" lines",
+                           counts.vertexLine);
+    }
     qv_ParserData::PolygonList polygons;
-    if (!readFaces(text, faceCount, polygons)) return false;
+    std::vector<std::size_t> polygonLines;
+    if (!readFaces(text, counts.faces, polygons, report, polygonLines)) {
+        return report.fail("\"#$faces\" declares " + std::to_string(counts.faces) +
+                               " faces, the file has fewer \"f\" lines",
+                           counts.faceLine);
+    }
     raiseToOneBased(polygons);
-    return target->buildMesh(positions, polygons, nullptr, 1);
+    if (!target->buildMesh(positions, polygons, nullptr, 1)) return report.refused(positions.size(), polygons, polygonLines);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
@@ -12,6 +13,8 @@
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
+
+constexpr const char* FORMAT_NAME = "STL";
 
 constexpr std::size_t LINE_LIMIT = 510;
 constexpr std::size_t BINARY_HEADER = 84;  // 80 bytes of header, then the triangle count
@@ -32,7 +35,13 @@ float littleEndianFloat(const unsigned char* p)
     return value;
 }
 
-bool readBinary(std::string_view bytes, qv_MeshLists& lists)
+// Where a binary facet lies, for a reason: binary files have no lines.
+std::string facetPlace(std::size_t t)
+{
+    return "facet " + std::to_string(t + 1) + " (byte " + std::to_string(BINARY_HEADER + t * BINARY_TRIANGLE) + ")";
+}
+
+bool readBinary(std::string_view bytes, qv_MeshLists& lists, const qv_ReadReport& report)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t count = littleEndian32(data + 80);  // the size rule has checked it
@@ -45,7 +54,7 @@ bool readBinary(std::string_view bytes, qv_MeshLists& lists)
         for (int k = 0; k < 3; ++k, corner += 12) {
             const qv_Vector p(littleEndianFloat(corner), littleEndianFloat(corner + 4), littleEndianFloat(corner + 8));
             polygon[k] = lists.add(p);
-            if (polygon[k] == 0) return false;
+            if (polygon[k] == 0) return report.fail(facetPlace(t) + ": more vertices than a mesh can hold");
         }
         lists.polygons.push_back(std::move(polygon));
     }
@@ -92,34 +101,54 @@ Keywords keywordsOf(std::string_view line)
     return found;
 }
 
-bool readAscii(std::string_view text, qv_MeshLists& lists)
+// Why bytes that are not a binary file are no text file either.
+std::string notSTL(std::string_view bytes)
+{
+    std::string why = "the first line has no \"solid\"";
+    if (bytes.size() < BINARY_HEADER) return why;
+    // A binary file cut short (or with a wrong count) reads as text: say what its size misses.
+    const std::uint64_t count = littleEndian32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
+    const std::uint64_t expected = BINARY_HEADER + BINARY_TRIANGLE * count;
+    why += ", and as a binary file its count of " + std::to_string(count) + " facets needs " +
+           std::to_string(expected) + " bytes, not " + std::to_string(bytes.size());
+    if (bytes.size() < expected)
+        why += ": it ends inside " + facetPlace((bytes.size() - BINARY_HEADER) / BINARY_TRIANGLE);
+    return why;
+}
+
+bool readAscii(std::string_view text, qv_MeshLists& lists, const qv_ReadReport& report,
+               std::vector<std::size_t>& polygonLines)
 {
     // The first line is read as it comes, even when it is the last.
     qv_TextLines header = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
     std::string_view line;
-    if (!header.next(line) || !qv_containsLowered(line, "solid")) return false;
+    if (!header.next(line) || !qv_containsLowered(line, "solid")) return report.fail(notSTL(text), 1);
     qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    if (report.active()) lines.numberFrom(header.nextLineNumber());
     lists.reserveFor(text.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
     bool open = false;
+    std::size_t openLine = 0;
     std::vector<std::int32_t> loop;
     while (lines.next(line)) {
         const Keywords keywords = keywordsOf(line);
         if (keywords.outer) {
-            if (open) return false;
+            if (open) return report.fail("\"outer loop\" inside a loop: the \"endloop\" before it is missing", lines);
             open = true;
+            openLine = report.lineOf(lines);
             loop.clear();
         } else if (keywords.endloop) {
-            if (!open) return false;
+            if (!open) return report.fail("\"endloop\" without \"outer loop\"", lines);
             lists.polygons.push_back(loop);
+            if (report.active()) polygonLines.push_back(openLine);
             open = false;
         } else if (open) {
             if (keywords.vertex == std::string_view::npos) continue;
             const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
-            if (number == 0) return false;
+            if (number == 0) return report.fail("more vertices than a mesh can hold", lines);
             loop.push_back(number);
         }
     }
-    return !open;
+    return !open || report.fail("the file ends inside the loop opened here (no \"endloop\")", openLine);
 }
 
 }  // namespace
@@ -133,20 +162,25 @@ bool qv_STLParser::isBinary(std::string_view bytes)
 
 bool qv_STLParser::read(const std::string& fileName, int mergeFlag)
 {
-    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName,
-                           [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshFile(target, qv_BuildHook::FIRST, fileName, report,
+                           [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
 bool qv_STLParser::readData(std::string_view bytes, int mergeFlag)
 {
-    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes,
-                            [&](std::string_view text) { return parse(text, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshBytes(target, qv_BuildHook::FIRST, bytes, report,
+                            [&](std::string_view text) { return parse(text, report, mergeFlag); });
 }
 
-bool qv_STLParser::parse(std::string_view bytes, int mergeFlag)
+bool qv_STLParser::parse(std::string_view bytes, const qv_ReadReport& report, int mergeFlag)
 {
     qv_MeshLists lists(mergeFlag != 0);
-    const bool read = isBinary(bytes) ? readBinary(bytes, lists) : readAscii(bytes, lists);
+    std::vector<std::size_t> polygonLines;  // of a text file, with a report
+    const bool read = isBinary(bytes) ? readBinary(bytes, lists, report) : readAscii(bytes, lists, report, polygonLines);
     if (!read) return false;
-    return target->buildMesh(lists.positions, lists.polygons, nullptr, mergeFlag);
+    if (!target->buildMesh(lists.positions, lists.polygons, nullptr, mergeFlag))
+        return report.refused(lists.positions.size(), lists.polygons, polygonLines);
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 
 class qv_ParserData;
+class qv_ReadReport;
+struct qv_LoadReport;
 
 // Reads an STL file into a mesh, one polygon per facet. ASCII files ("solid" in the first
 // line, "outer loop" ... "endloop" around the "vertex" lines, case-blind) and binary files
@@ -17,6 +19,10 @@ public:
     explicit qv_STLParser(qv_ParserData* target = nullptr) : target(target) {}
     void setTarget(qv_ParserData* mesh) { target = mesh; }
 
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
+
     // False without a target, when the file cannot be read, without "solid" in an ASCII
     // file's first line, on a loop opened twice, closed unopened or open at the end, or
     // when the mesh refuses what was read; otherwise the result of the target's buildMesh.
@@ -28,9 +34,10 @@ public:
     static bool isBinary(std::string_view bytes);
 
 private:
-    bool parse(std::string_view bytes, int mergeFlag);
+    bool parse(std::string_view bytes, const qv_ReadReport& report, int mergeFlag);
 
     qv_ParserData* target;
+    qv_LoadReport* loadReport = nullptr;
 };
 
 #endif

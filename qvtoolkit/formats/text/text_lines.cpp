@@ -1,5 +1,6 @@
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -51,18 +52,32 @@ bool qv_TextLines::next(std::string_view& line)
 std::size_t qv_TextLines::lineNumber() const
 {
     if (!delivered) return 0;
-    // Pieces only go forward, so the count goes on from where it stopped. A buffer's lines
-    // also end at a carriage return; one right before a line feed ends the same line.
-    for (const std::size_t upTo = wholeOffset + lastStart; countedTo < upTo; ++countedTo) {
-        const char c = whole[countedTo];
+    // Pieces only go forward, so the count goes on from where it stopped.
+    const std::size_t upTo = wholeOffset + lastStart;
+    breaks += breaksWithin(countedTo, upTo);
+    countedTo = std::max(countedTo, upTo);
+    return breaks + 1;
+}
+
+std::size_t qv_TextLines::nextLineNumber() const
+{
+    return breaks + breaksWithin(countedTo, wholeOffset + position) + 1;
+}
+
+std::size_t qv_TextLines::breaksWithin(std::size_t from, std::size_t to) const
+{
+    // A buffer's lines also end at a carriage return; one right before a line feed ends the
+    // same line.
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const char c = whole[k];
         if (c == '\n') {
-            ++breaks;
-        } else if (c == '\r' && policy == Policy::BUFFER &&
-                   (countedTo + 1 >= whole.size() || whole[countedTo + 1] != '\n')) {
-            ++breaks;
+            ++count;
+        } else if (c == '\r' && policy == Policy::BUFFER && (k + 1 >= whole.size() || whole[k + 1] != '\n')) {
+            ++count;
         }
     }
-    return breaks + 1;
+    return count;
 }
 
 bool qv_TextLines::skipTo(std::string_view& line, std::string_view marker)

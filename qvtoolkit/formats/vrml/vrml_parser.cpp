@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
+
+constexpr const char* FORMAT_NAME = "VRML 2.0";
 
 constexpr std::size_t LINE_LIMIT = 510;
 constexpr std::string_view HEADER = "#VRML V2.0";
@@ -52,10 +55,11 @@ constexpr std::size_t POINT_BYTES = 96;
 
 // The lines of the Shapes, comments removed: from a line holding the word "Shape" until its
 // braces have opened and closed again. While those lines follow one another in the file
-// untouched, the text is a view of the file; a copy is made only once they do not.
+// untouched, the text is a view of the file; a copy is made only once they do not. When
+// numbered, it also keeps the file line of each line it took, to tell where a place in it is.
 class ShapeText {
 public:
-    explicit ShapeText(std::string_view file)
+    ShapeText(std::string_view file, bool numbered)
     {
         qv_TextLines lines = qv_TextLines::fileLines(file, LINE_LIMIT);
         bool collecting = false;
@@ -69,6 +73,7 @@ public:
                 depth = 0;
             }
             if (!collecting) continue;
+            if (numbered) parts.push_back(Part{text().size(), lines.lineNumber()});
             append(kept);
             for (char c : kept) {
                 if (c == '{') {
@@ -84,7 +89,21 @@ public:
 
     std::string_view text() const { return copied ? std::string_view(copy) : view; }
 
+    // The file line of a place in the text (0 when not numbered or outside it).
+    std::size_t lineAt(std::size_t place) const
+    {
+        if (place == NONE) return 0;
+        const auto after = std::upper_bound(parts.begin(), parts.end(), place,
+                                            [](std::size_t p, const Part& part) { return p < part.start; });
+        return after == parts.begin() ? 0 : std::prev(after)->line;
+    }
+
 private:
+    struct Part {
+        std::size_t start;  // in the text
+        std::size_t line;   // in the file
+    };
+
     void append(std::string_view part)
     {
         if (copied) {
@@ -104,12 +123,14 @@ private:
     std::string_view view;
     std::string copy;
     bool copied = false;
+    std::vector<Part> parts;
 };
 
 // Reads every Shape of the collected text into the lists.
 class ShapeReader {
 public:
-    ShapeReader(std::string_view text, bool merge) : lists(merge), text(text) {}
+    // With places kept, the place of each polygon is kept too, and a failure says why and where.
+    ShapeReader(std::string_view text, bool merge, bool keepPlaces) : lists(merge), keepPlaces(keepPlaces), text(text) {}
 
     bool readAll()
     {
@@ -120,7 +141,7 @@ public:
             reach = s;
             if (!readShape(s)) return false;
             spent += reach - s;
-            if (spent > budget) return false;
+            if (spent > budget) return failAt("Shapes nested in Shapes: their texts overlap too much", s);
         }
         return true;
     }
@@ -128,8 +149,22 @@ public:
     qv_MeshLists lists;
     std::vector<std::int32_t> materialIds;
     std::vector<qv_Material> materials;
+    // With places kept: where each polygon begins, and why and where the reading failed.
+    bool keepPlaces;
+    std::vector<std::size_t> polygonPlaces;
+    std::string why;
+    std::size_t whyAt = NONE;
 
 private:
+    bool failAt(const char* reason, std::size_t place)
+    {
+        if (keepPlaces) {
+            why = reason;
+            whyAt = place;
+        }
+        return false;
+    }
+
     bool readShape(std::size_t s)
     {
         const std::size_t e = shapeEnd(s);
@@ -246,7 +281,7 @@ private:
             const double y = qv_lenientReal(tokens.next());
             const double z = qv_lenientReal(tokens.next());
             const std::int32_t number = lists.add(qv_Vector(x, y, z));
-            if (number == 0) return false;
+            if (number == 0) return failAt("more vertices than a mesh can hold", begin);
             pointNumbers.push_back(number);
             begin = NUMBER_STARTS.find(text, end, stop);
             end = ends.find(text, begin, stop);
@@ -263,18 +298,28 @@ private:
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
         std::vector<std::int32_t> polygon;
+        std::size_t polygonPlace = open + 1;
         for (std::size_t k = open + 1; k < close;) {
             const std::size_t stop = ENTRY_ENDS.find(text, k, close);
             const std::string_view entry = text.substr(k, stop - k);
+            const std::size_t place = k;
             k = stop + 1;
             if (NUMBER_STARTS.find(entry, 0, entry.size()) == entry.size()) continue;
             const std::int32_t value = qv_lenientInteger(qv_Tokenizer(entry).next());
             if (value == -1) {
                 lists.polygons.push_back(polygon);
+                if (keepPlaces) polygonPlaces.push_back(polygonPlace);
                 polygon.clear();
+                polygonPlace = k;
             } else if (value < 0 || static_cast<std::size_t>(value) >= pointNumbers.size()) {
+                if (keepPlaces) {
+                    why = "a coordIndex entry names point " + std::to_string(value) + ", its Shape has " +
+                          std::to_string(pointNumbers.size()) + " (counted from 0)";
+                    whyAt = place;
+                }
                 return false;
             } else {
+                if (polygon.empty()) polygonPlace = place;
                 polygon.push_back(pointNumbers[static_cast<std::size_t>(value)]);
             }
         }
@@ -292,29 +337,34 @@ private:
 
 bool qv_VRMLParser::read(const std::string& fileName, int materialFlag, int mergeFlag)
 {
-    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName,
-                           [&](std::string_view text) { return parse(text, materialFlag, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshFile(target, qv_BuildHook::BEFORE_BUILD, fileName, report,
+                           [&](std::string_view text) { return parse(text, report, materialFlag, mergeFlag); });
 }
 
 bool qv_VRMLParser::readData(std::string_view bytes, int materialFlag, int mergeFlag)
 {
-    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes,
-                            [&](std::string_view text) { return parse(text, materialFlag, mergeFlag); });
+    const qv_ReadReport report(loadReport, FORMAT_NAME);
+    return qv_readMeshBytes(target, qv_BuildHook::BEFORE_BUILD, bytes, report,
+                            [&](std::string_view text) { return parse(text, report, materialFlag, mergeFlag); });
 }
 
-bool qv_VRMLParser::parse(std::string_view text, int materialFlag, int mergeFlag)
+bool qv_VRMLParser::parse(std::string_view text, const qv_ReadReport& report, int materialFlag, int mergeFlag)
 {
     qv_TextLines header = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
     std::string_view first;
-    if (!header.next(first) || first.substr(0, HEADER.size()) != HEADER) return false;
-    const ShapeText shapes(text);
-    ShapeReader reader(shapes.text(), mergeFlag != 0);
-    if (!reader.readAll()) return false;
+    if (!header.next(first) || first.substr(0, HEADER.size()) != HEADER)
+        return report.fail("the first line does not begin with \"" + std::string(HEADER) + "\"", 1);
+    const ShapeText shapes(text, report.active());
+    ShapeReader reader(shapes.text(), mergeFlag != 0, report.active());
+    if (!reader.readAll()) return report.fail(reader.why, shapes.lineAt(reader.whyAt));
     target->clearMaterials();
     for (const qv_Material& material : reader.materials) target->appendMaterial(material);
     target->prepareBuild();
     if (!target->buildMesh(reader.lists.positions, reader.lists.polygons, &reader.materialIds, mergeFlag)) {
-        return false;
+        std::vector<std::size_t> polygonLines;
+        for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
+        return report.refused(reader.lists.positions.size(), reader.lists.polygons, polygonLines);
     }
     target->setMaterialMode(materialFlag != 0 && target->getMaterialCount() > 0 ? 2 : 1);
     return true;

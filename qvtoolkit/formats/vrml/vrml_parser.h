@@ -5,6 +5,8 @@
 #include <string_view>
 
 class qv_ParserData;
+class qv_ReadReport;
+struct qv_LoadReport;
 
 // Reads the Shape nodes of a VRML 2.0 file into one mesh: each Shape's Coordinate points
 // (comma- or line-separated) become vertices, its coordIndex lists (ended by -1) polygons,
@@ -21,6 +23,10 @@ public:
     explicit qv_VRMLParser(qv_ParserData* target = nullptr) : target(target) {}
     void setTarget(qv_ParserData* mesh) { target = mesh; }
 
+    // Where a failed read tells why and, when it stopped at a line of the text, at which
+    // (not owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
+
     // False without a target, when the file cannot be read, when its first line does not
     // begin with "#VRML V2.0", on a coordIndex entry that names no point of its Shape, when
     // the Shapes overlap too much (see above), or when the mesh refuses what was read. A
@@ -32,9 +38,10 @@ public:
     bool readData(std::string_view bytes, int materialFlag, int mergeFlag);
 
 private:
-    bool parse(std::string_view text, int materialFlag, int mergeFlag);
+    bool parse(std::string_view text, const qv_ReadReport& report, int materialFlag, int mergeFlag);
 
     qv_ParserData* target;
+    qv_LoadReport* loadReport = nullptr;
 };
 
 #endif

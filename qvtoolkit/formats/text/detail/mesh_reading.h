@@ -10,6 +10,7 @@
 
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/merge_table.h"
+#include "qvtoolkit/formats/text/detail/read_report.h"
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/parser_data.h"
 
@@ -24,14 +25,14 @@ inline std::string_view qv_bytesText(const std::vector<unsigned char>& bytes)
 // Runs a read; running out of memory (or a size no container can hold) fails the read
 // instead of leaving the toolkit.
 template <typename Read>
-bool qv_guardedRead(Read&& read)
+bool qv_guardedRead(const qv_ReadReport& report, Read&& read)
 {
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        return false;
+        return report.fail("out of memory");
     } catch (const std::length_error&) {
-        return false;
+        return report.fail("out of memory");
     }
 }
 
@@ -42,24 +43,26 @@ enum class qv_BuildHook { FIRST, BEFORE_BUILD };
 // A reader's entry point from a file: without a target, false; the hook when it comes
 // first; then the file's bytes handed to `parse`, false when the file cannot be read.
 template <typename Parse>
-bool qv_readMeshFile(qv_ParserData* target, qv_BuildHook hook, const std::string& fileName, Parse&& parse)
+bool qv_readMeshFile(qv_ParserData* target, qv_BuildHook hook, const std::string& fileName,
+                     const qv_ReadReport& report, Parse&& parse)
 {
     if (target == nullptr) return false;
     if (hook == qv_BuildHook::FIRST) target->prepareBuild();
-    return qv_guardedRead([&] {
+    return qv_guardedRead(report, [&] {
         std::vector<unsigned char> bytes;
-        if (!qv_readFileBytes(fileName, bytes)) return false;
+        if (!qv_readFileBytes(fileName, bytes)) return report.fail("cannot open the file");
         return parse(qv_bytesText(bytes));
     });
 }
 
 // The same from a file's bytes in memory.
 template <typename Parse>
-bool qv_readMeshBytes(qv_ParserData* target, qv_BuildHook hook, std::string_view bytes, Parse&& parse)
+bool qv_readMeshBytes(qv_ParserData* target, qv_BuildHook hook, std::string_view bytes,
+                      const qv_ReadReport& report, Parse&& parse)
 {
     if (target == nullptr) return false;
     if (hook == qv_BuildHook::FIRST) target->prepareBuild();
-    return qv_guardedRead([&] { return parse(bytes); });
+    return qv_guardedRead(report, [&] { return parse(bytes); });
 }
 
 // The positions and polygons a read builds, with the merging of its vertices.

@@ -47,6 +47,14 @@ public:
     // counted only when asked.
     std::size_t lineNumber() const;
 
+    // The 1-based number of the line the next piece begins on: for a reader that goes on
+    // with lines of its own over the rest of the text (see numberFrom).
+    std::size_t nextLineNumber() const;
+
+    // Numbers the lines from `first` on (before any is delivered): the lines of a text that
+    // goes on from where another's stopped count on from there.
+    void numberFrom(std::size_t first) { breaks = first > 0 ? first - 1 : 0; }
+
     // Reads lines until one contains the marker (left in `line`); false when the text runs
     // out first.
     bool skipTo(std::string_view& line, std::string_view marker);
@@ -95,6 +103,8 @@ private:
     // Where `from` lies in the text, or npos when it lies outside.
     std::size_t offsetOf(const char* from) const;
     bool isLineBreak(char c) const { return c == '\n' || (policy == Policy::BUFFER && c == '\r'); }
+    // The line breaks in [from, to) of the text line numbers count in.
+    std::size_t breaksWithin(std::size_t from, std::size_t to) const;
 
     std::string_view text;
     // The text line numbers count in (the source's own text, or for a part the text it was
