@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -31,6 +32,22 @@ std::string& lastReadError()
 }
 
 }  // namespace
+
+template <typename T>
+T* qv_Image::ZeroedAllocator<T>::allocate(std::size_t n)
+{
+    void* memory = std::calloc(n, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+}
+
+template <typename T>
+void qv_Image::ZeroedAllocator<T>::deallocate(T* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+template struct qv_Image::ZeroedAllocator<unsigned char>;
 
 void qv_setImageBudget(std::size_t bytes) { imageBudget.store(bytes, std::memory_order_relaxed); }
 
@@ -101,14 +118,15 @@ void qv_Image::allocate(int w, int h, bool zeroFill)
     height = h;
     storageWidth = sw;
     storageHeight = sh;
-    // The array was emptied by clear, so resize has already zeroed every byte.
+    // The array was emptied by clear, so the resize took fresh zeroed memory: every byte is
+    // zero, and only the pages written later are touched.
     (void)zeroFill;
 }
 
 void qv_Image::clear()
 {
     width = height = storageWidth = storageHeight = 0;
-    std::vector<unsigned char>().swap(pixels);
+    decltype(pixels)().swap(pixels);
     markChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "qvtoolkit/shape/color.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -145,11 +146,33 @@ private:
     // Records the reason of a failed read (empty: the read succeeded); gives status back.
     static int readResult(int status, std::string reason);
 
+    // Storage bytes as the system hands them out already zero (calloc): the pages of a large
+    // storage are touched only where the picture is written, and the padding stays zero
+    // without being written at all. Elements made without a value are left as they came
+    // (zero): the storage only ever grows from empty, into fresh memory.
+    template <typename T>
+    struct ZeroedAllocator {
+        using value_type = T;
+        ZeroedAllocator() = default;
+        template <typename U>
+        ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t) noexcept;
+        template <typename U>
+        void construct(U*) noexcept {}
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...); }
+        template <typename U>
+        bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+        template <typename U>
+        bool operator!=(const ZeroedAllocator<U>&) const noexcept { return false; }
+    };
+
     int width = 0;
     int height = 0;
     int storageWidth = 0;
     int storageHeight = 0;
-    std::vector<unsigned char> pixels;
+    std::vector<unsigned char, ZeroedAllocator<unsigned char>> pixels;
     unsigned int textureName = 0;
     bool updateFlag = true;
     int region[4] = {-1, -1, -1, -1};

@@ -153,6 +153,57 @@ bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
     return true;
 }
 
+bool qv_IndexFaceSet::takeMeshArrays(std::vector<qv_FloatVector>&& positionList, int corners,
+                                     std::vector<std::uint32_t>&& indices,
+                                     std::vector<std::int32_t>&& materialIds) {
+    // The checks and results of the polygon build, on the flat list.
+    if (indices.empty()) {
+        return true;
+    }
+    if (!isCornerCount(corners) || indices.size() % static_cast<std::size_t>(corners) != 0) {
+        return false;
+    }
+    const std::size_t faces = indices.size() / static_cast<std::size_t>(corners);
+    const std::size_t maxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (faces > maxCount || positionList.size() > maxCount) {
+        return false;
+    }
+    const std::size_t vertices = positionList.size();
+    for (std::uint32_t index : indices) {
+        if (index >= vertices) {
+            return false;
+        }
+    }
+    if (vertices < 3) {
+        return false;
+    }
+    Allocation fresh;
+    try {
+        fresh.vertexMoved.assign(vertices, 0);
+        // Reserved now so that moving vertices never has to allocate.
+        fresh.movedVertices.reserve(vertices);
+        const bool withMaterials = materialIds.size() == faces;
+        if (!withMaterials) {
+            fresh.faceMaterials.assign(faces, -1);
+        }
+        fresh.positions.swap(positionList);
+        fresh.faceIndices.swap(indices);
+        if (withMaterials) {
+            fresh.faceMaterials.swap(materialIds);
+        }
+        fresh.vertexCount = static_cast<std::int32_t>(vertices);
+        fresh.faceCount = static_cast<std::int32_t>(faces);
+        fresh.faceType = corners == 3 ? 1 : 2;
+        install(fresh);
+        buildEdgeList();
+        updateVertexNormals();
+        faceMaterialFlag = withMaterials;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool qv_IndexFaceSet::buildMesh(int faces, int corners, const int* indices, int vertices,
                                 const qv_Vector* positionArray, int order) {
     if (faces < 1 || !isCornerCount(corners) || vertices < 3 || indices == nullptr ||

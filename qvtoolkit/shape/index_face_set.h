@@ -45,6 +45,13 @@ public:
     // counts or an index that names no vertex.
     bool buildMesh(int faceCount, int corners, const int* indices, int vertexCount,
                    const qv_Vector* positions, int order);
+    // Takes over ready arrays, as a reader hands them: positions, 0-based indices of
+    // `corners` corners a face, and material ids (used when there is one per face). The
+    // same mesh as the polygon build of the same faces gives, normals included, without a
+    // copy of the arrays. An empty index list succeeds and changes nothing; bad counts or an
+    // index that names no vertex fail, keeping the previous mesh and the arrays.
+    bool takeMeshArrays(std::vector<qv_FloatVector>&& positions, int corners,
+                        std::vector<std::uint32_t>&& indices, std::vector<std::int32_t>&& materialIds);
 
     // ---- queries (none of them updates normals) ----
 
@@ -190,6 +197,8 @@ private:
     void markVertexDirty(std::uint32_t vertex);
     void buildVertexFaceTable();
     void buildEdgeList();
+    // Large builds find their edges and normals on two threads (detail/two_threads.h).
+    bool splitsWork() const;
     bool boxSize(qv_Vector& size) const;
     bool moveRing(int first, int count, double radius, double z);
 

@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
 namespace {
@@ -18,7 +19,118 @@ void release(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
+// Calls work(low, high) for the range [0, count): in two halves on two threads when `split`,
+// else at once. The work on one part must not touch what the other part writes.
+template <typename Work>
+void overHalves(bool split, std::size_t count, const Work& work) {
+    if (!split) {
+        work(std::size_t(0), count);
+        return;
+    }
+    const std::size_t half = count / 2;
+    qv_runTwo([&] { work(std::size_t(0), half); }, [&] { work(half, count); });
+}
+
+// The edges of a mesh whose smaller vertex lies in [low, high), found in two steps so that
+// the list can be allocated once at its size: face sides bucketed by their smaller vertex
+// in the order met, then the first occurrence of each larger vertex within a bucket.
+class EdgeRange {
+public:
+    EdgeRange(const std::vector<std::uint32_t>& faceIndices, std::size_t corners, std::size_t vertices,
+              std::uint32_t low, std::uint32_t high)
+        : indices(faceIndices), corners(corners), vertices(vertices), low(low), high(high) {}
+
+    // Buckets the sides and counts the edges.
+    void bucket() {
+        const std::size_t span = high - low;
+        const std::size_t faces = indices.size() / corners;
+        end.assign(span + 1, 0);
+        for (std::size_t f = 0; f < faces; ++f) {
+            for (std::size_t k = 0; k < corners; ++k) {
+                std::uint32_t a = 0;
+                std::uint32_t b = 0;
+                if (sideOf(f, k, a, b)) {
+                    ++end[a - low + 1];
+                }
+            }
+        }
+        for (std::size_t v = 0; v < span; ++v) {
+            end[v + 1] += end[v];
+        }
+        // Filling moves each bucket's start to its end: bucket v is then [end[v - 1], end[v]).
+        sides.resize(end[span]);
+        for (std::size_t f = 0; f < faces; ++f) {
+            for (std::size_t k = 0; k < corners; ++k) {
+                std::uint32_t a = 0;
+                std::uint32_t b = 0;
+                if (sideOf(f, k, a, b)) {
+                    sides[end[a - low]++] = b;
+                }
+            }
+        }
+        seen.assign(vertices - low, 0);
+        count = 0;
+        unique([this](std::uint32_t, std::uint32_t) { ++count; }, 0);
+    }
+
+    std::size_t edgeCount() const { return count; }
+
+    // Writes the edges, two indices each, from `out` on.
+    void write(std::uint32_t* out) {
+        // Marks above those of the counting pass, so the seen list needs no clearing.
+        const std::uint32_t offset = high - low;
+        unique([&out](std::uint32_t a, std::uint32_t b) {
+            *out++ = a;
+            *out++ = b;
+        }, offset);
+        release(end);
+        release(sides);
+        release(seen);
+    }
+
+private:
+    bool sideOf(std::size_t f, std::size_t k, std::uint32_t& a, std::uint32_t& b) const {
+        const std::uint32_t p = indices[f * corners + k];
+        const std::uint32_t q = indices[f * corners + (k + 1) % corners];
+        a = p < q ? p : q;
+        b = p < q ? q : p;
+        return a >= low && a < high;
+    }
+
+    // seen[b - low] holds the mark of the last bucket that contained b.
+    template <typename Edge>
+    void unique(const Edge& edge, std::uint32_t offset) {
+        std::size_t from = 0;
+        for (std::uint32_t v = low; v < high; ++v) {
+            const std::uint32_t mark = v - low + 1 + offset;
+            const std::size_t to = end[v - low];
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t other = sides[i];
+                if (seen[other - low] != mark) {
+                    seen[other - low] = mark;
+                    edge(v, other);
+                }
+            }
+            from = to;
+        }
+    }
+
+    const std::vector<std::uint32_t>& indices;
+    const std::size_t corners;
+    const std::size_t vertices;
+    const std::uint32_t low;
+    const std::uint32_t high;
+    std::vector<std::size_t> end;
+    std::vector<std::uint32_t> sides;
+    std::vector<std::uint32_t> seen;
+    std::size_t count = 0;
+};
+
 }  // namespace
+
+bool qv_IndexFaceSet::splitsWork() const {
+    return static_cast<std::size_t>(faceCount) >= qv_splitLimits().meshFaces;
+}
 
 qv_Vector qv_IndexFaceSet::computeFaceNormal(int face) const {
     const int corners = getCornerCount();
@@ -73,10 +185,19 @@ void qv_IndexFaceSet::storeFaceNormal(int face) {
 void qv_IndexFaceSet::computeAllFaceNormals() {
     const std::size_t faces = static_cast<std::size_t>(faceCount);
     faceNormals.resize(faces);
-    facePending.assign(faces, 1);
-    for (int f = 0; f < faceCount; ++f) {
-        if (facePending[static_cast<std::size_t>(f)] != 0) {
-            storeFaceNormal(f);
+    if (vertexNormals.empty()) {
+        // Nothing to mark dirty: every face's normal on its own, in halves when large.
+        overHalves(splitsWork(), faces, [this](std::size_t from, std::size_t to) {
+            for (std::size_t f = from; f < to; ++f) {
+                faceNormals[f] = qv_FloatVector(computeFaceNormal(static_cast<int>(f)));
+            }
+        });
+    } else {
+        facePending.assign(faces, 1);
+        for (int f = 0; f < faceCount; ++f) {
+            if (facePending[static_cast<std::size_t>(f)] != 0) {
+                storeFaceNormal(f);
+            }
         }
     }
     // No pass is running any more: every face may be recomputed by the next one.
@@ -146,27 +267,35 @@ void qv_IndexFaceSet::computeAllVertexNormals() {
         faceNormalPass();
     }
     const std::size_t vertices = static_cast<std::size_t>(vertexCount);
-    const int corners = getCornerCount();
+    const std::size_t faces = static_cast<std::size_t>(faceCount);
+    const std::size_t corners = static_cast<std::size_t>(getCornerCount());
     std::vector<double> sum(vertices * 3, 0.0);
-    for (int f = 0; f < faceCount; ++f) {
-        const qv_Vector n(faceNormals[static_cast<std::size_t>(f)]);
-        const std::uint32_t* idx = &faceIndices[static_cast<std::size_t>(f) * corners];
-        for (int k = 0; k < corners; ++k) {
-            double* a = &sum[static_cast<std::size_t>(idx[k]) * 3];
-            a[0] += n.x;
-            a[1] += n.y;
-            a[2] += n.z;
-        }
-    }
     vertexNormals.resize(vertices);
+    // Each vertex sums its faces' normals in face order, whichever half of the vertices it
+    // is in, so that both ways give the same bits.
+    overHalves(splitsWork(), vertices, [&](std::size_t low, std::size_t high) {
+        for (std::size_t f = 0; f < faces; ++f) {
+            const std::uint32_t* idx = &faceIndices[f * corners];
+            for (std::size_t k = 0; k < corners; ++k) {
+                if (idx[k] < low || idx[k] >= high) {
+                    continue;
+                }
+                const qv_Vector n(faceNormals[f]);
+                double* a = &sum[static_cast<std::size_t>(idx[k]) * 3];
+                a[0] += n.x;
+                a[1] += n.y;
+                a[2] += n.z;
+            }
+        }
+        for (std::size_t v = low; v < high; ++v) {
+            qv_Vector n(sum[v * 3], sum[v * 3 + 1], sum[v * 3 + 2]);
+            n.normalize();
+            vertexNormals[v] = qv_FloatVector(n);
+        }
+    });
     vertexDirty.assign(vertices, 0);
     dirtyVertices.clear();
     dirtyVertices.reserve(vertices);
-    for (std::size_t v = 0; v < vertices; ++v) {
-        qv_Vector n(sum[v * 3], sum[v * 3 + 1], sum[v * 3 + 2]);
-        n.normalize();
-        vertexNormals[v] = qv_FloatVector(n);
-    }
 }
 
 void qv_IndexFaceSet::refreshDirtyVertexNormals() {
@@ -260,50 +389,25 @@ void qv_IndexFaceSet::buildEdgeList() {
         return;
     }
     try {
-        // Bucket every face side by its smaller vertex, in the order met; then keep the
-        // first occurrence of each larger vertex within a bucket.
+        // Edges come ordered by their smaller vertex: on two threads, each half of the
+        // vertices gives its part of the list, written in place.
         const std::size_t vertices = static_cast<std::size_t>(vertexCount);
         const std::size_t corners = static_cast<std::size_t>(getCornerCount());
-        std::vector<std::size_t> start(vertices + 1, 0);
-        auto sideOf = [&](std::size_t f, std::size_t k, std::uint32_t& a, std::uint32_t& b) {
-            const std::uint32_t p = faceIndices[f * corners + k];
-            const std::uint32_t q = faceIndices[f * corners + (k + 1) % corners];
-            a = p < q ? p : q;
-            b = p < q ? q : p;
-        };
-        const std::size_t faces = static_cast<std::size_t>(faceCount);
-        std::uint32_t a = 0;
-        std::uint32_t b = 0;
-        for (std::size_t f = 0; f < faces; ++f) {
-            for (std::size_t k = 0; k < corners; ++k) {
-                sideOf(f, k, a, b);
-                ++start[a + 1];
-            }
-        }
-        for (std::size_t v = 0; v < vertices; ++v) {
-            start[v + 1] += start[v];
-        }
-        std::vector<std::uint32_t> bucket(start[vertices]);
-        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t f = 0; f < faces; ++f) {
-            for (std::size_t k = 0; k < corners; ++k) {
-                sideOf(f, k, a, b);
-                bucket[fill[a]++] = b;
-            }
-        }
-        // seen[b] holds the last a whose bucket contained b, plus one.
-        std::vector<std::uint32_t> seen(vertices, 0);
+        const std::uint32_t all = static_cast<std::uint32_t>(vertices);
         std::vector<std::uint32_t> list;
-        for (std::size_t v = 0; v < vertices; ++v) {
-            const std::uint32_t mark = static_cast<std::uint32_t>(v) + 1;
-            for (std::size_t i = start[v]; i < start[v + 1]; ++i) {
-                const std::uint32_t other = bucket[i];
-                if (seen[other] != mark) {
-                    seen[other] = mark;
-                    list.push_back(static_cast<std::uint32_t>(v));
-                    list.push_back(other);
-                }
-            }
+        if (splitsWork()) {
+            const std::uint32_t middle = all / 2;
+            EdgeRange first(faceIndices, corners, vertices, 0, middle);
+            EdgeRange second(faceIndices, corners, vertices, middle, all);
+            qv_runTwo([&] { first.bucket(); }, [&] { second.bucket(); });
+            list.resize(2 * (first.edgeCount() + second.edgeCount()));
+            std::uint32_t* const out = list.data();
+            qv_runTwo([&] { first.write(out); }, [&] { second.write(out + 2 * first.edgeCount()); });
+        } else {
+            EdgeRange whole(faceIndices, corners, vertices, 0, all);
+            whole.bucket();
+            list.resize(2 * whole.edgeCount());
+            whole.write(list.data());
         }
         edges.swap(list);
     } catch (const std::bad_alloc&) {

@@ -2,12 +2,18 @@
 // file into a textured indexed face set (header check, file lines, seams, copies), as a
 // text buffer into a plain mesh with per-face materials, and as a text buffer into a
 // triangle list with a material filter; every result is then used as the renderer would.
+// The mesh read is also made with every run of lines and every build split over two
+// threads, which must give the one-thread mesh to the bit.
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
+#include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/fuzz/mesh_use.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <string_view>
 
 namespace {
@@ -40,13 +46,36 @@ void readTextured(std::string_view text)
     useMesh(mesh);
 }
 
-void readMesh(std::string_view text)
+// The same values, to the bit.
+template <typename T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
 {
-    qv_IndexFaceSet mesh;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool readMeshWith(std::string_view text, const qv_SplitLimits& limits, qv_IndexFaceSet& mesh)
+{
+    qv_setSplitLimits(limits);
     qv_MQOParser parser;
     parser.setMeshTarget(&mesh);
     parser.setPerFaceMaterials(true);
-    if (parser.readBuffer(text, OBJECT, -1, 1)) useMesh(mesh);
+    return parser.readBuffer(text, OBJECT, -1, 1);
+}
+
+void readMesh(std::string_view text)
+{
+    constexpr std::size_t NEVER = std::numeric_limits<std::size_t>::max();
+    qv_IndexFaceSet mesh, split;
+    const bool read = readMeshWith(text, {NEVER, NEVER}, mesh);
+    check(readMeshWith(text, {0, 0}, split) == read);
+    qv_setSplitLimits(qv_SplitLimits());
+    check(sameBytes(mesh.getVertexArray(), split.getVertexArray()) &&
+          sameBytes(mesh.getFaceIndexArray(), split.getFaceIndexArray()) &&
+          sameBytes(mesh.getFaceMaterialArray(), split.getFaceMaterialArray()) &&
+          sameBytes(mesh.getEdgeList(), split.getEdgeList()) &&
+          sameBytes(mesh.getVertexNormalArray(), split.getVertexNormalArray()) &&
+          sameBytes(mesh.getFaceNormalArray(), split.getFaceNormalArray()));
+    if (read) useMesh(mesh);
 }
 
 void readTriangles(std::string_view text)

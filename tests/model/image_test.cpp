@@ -168,6 +168,30 @@ TEST(Image, OutsideThePictureNothingChanges)
     EXPECT_FALSE(empty.putPixel(0, 0, 1, 1, 1));
 }
 
+// Every storage byte, padding included, is zero after sizing, also where the memory held
+// an earlier picture (small storages come back from the heap, large ones from the system).
+TEST(Image, SizingGivesZeroStorageEvenInReusedMemory)
+{
+    for (const int side : {3, 100, 1500}) {
+        SCOPED_TRACE(side);
+        for (int round = 0; round < 3; ++round) {
+            qv_Image image(side, side);
+            const std::size_t bytes =
+                std::size_t(image.getStorageWidth()) * std::size_t(image.getStorageHeight()) * 4;
+            const unsigned char* data = image.getPixelData();
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < bytes; ++i) nonZero += data[i] != 0;
+            EXPECT_EQ(nonZero, 0u);
+            image.fill(255, 255, 255, 255);
+            image.allocate(side, side);
+            data = image.getPixelData();
+            for (std::size_t i = 0; i < bytes; ++i) nonZero += data[i] != 0;
+            EXPECT_EQ(nonZero, 0u);
+            image.fill(255, 255, 255, 255);  // freed filled: the next round may get this memory
+        }
+    }
+}
+
 TEST(Image, FillCoversPaddingAndRejectsOutOfRangeValues)
 {
     qv_Image image(3, 2);

@@ -1,4 +1,4 @@
-// reader_bench FORMAT FILE [--runs N] [--parse] [--play]
+// reader_bench FORMAT FILE [--runs N] [--parse] [--play] [--object NAME]
 //
 // Times one toolkit reader on one file, in the form the reader benchmark kit expects
 // (PROJECT_CMD): every run reads the file anew into a fresh target, and the line printed
@@ -10,6 +10,10 @@
 //        reader from bytes already in memory into a mesh that only keeps the lists it is
 //        given (no mesh build).
 //   bvh  qv_BVHMotion::readBVHFile.
+//   mqo  qv_IndexFaceSet::loadMetasequoia of one object (default "torus", the kit's file):
+//        file bytes, parse, seams, mesh build with its edges and normals; with --parse also
+//        parse_ms, the reader from bytes already in memory into a mesh that only keeps the
+//        lists it is given (no mesh build).
 //
 // With --play a second line gives the per-frame costs of the loaded file:
 //   x    setTime + mapVertex of every vertex (setmap_us), and applyAnimationTime, which also
@@ -18,10 +22,13 @@
 //        into a skeleton's animations (convert_ms).
 // Exit status 0 when every read succeeded, 1 when one failed, 2 for bad arguments.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
@@ -164,23 +172,58 @@ int benchBVH(const std::string& path, int runs, bool play)
     return ok ? 0 : 1;
 }
 
+int benchMQO(const std::string& path, const std::string& object, int runs, bool parseOnly)
+{
+    // As in the floor's measurement, every run gets fresh memory, as the first read of a
+    // program does: a fixed threshold stops the allocator from keeping the large arrays of
+    // one run for the next.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    std::vector<double> load, parse;
+    bool ok = true;
+    std::unique_ptr<qv_IndexFaceSet> loaded;
+    for (int r = 0; r < runs; ++r) {
+        loaded = std::make_unique<qv_IndexFaceSet>();  // the last one stays for the counts
+        load.push_back(millisecondsOf([&] { ok = loaded->loadMetasequoia(path, object, 1, 1, 0) && ok; }));
+    }
+    if (parseOnly) {
+        const std::string bytes = readAll(path);
+        for (int r = 0; r < runs; ++r) {
+            ListMesh lists;
+            qv_MQOParser parser;
+            parser.setMeshTarget(&lists);
+            parse.push_back(millisecondsOf([&] { ok = parser.readFileData(bytes, object, -1, 1) && ok; }));
+        }
+    }
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    const qv_IndexFaceSet& mesh = *loaded;
+    std::printf("ok=%d median_ms=%.2f min_ms=%.2f mbps=%.0f parse_ms=%.2f runs=%d vertices=%d triangles=%d "
+                "edges=%zu materials=%d\n",
+                ok ? 1 : 0, median(load), *std::min_element(load.begin(), load.end()), megabytes / (median(load) / 1e3),
+                parseOnly ? median(parse) : 0.0, runs, mesh.getVertexCount(), mesh.getFaceCount(),
+                mesh.getEdgeList().size() / 2, mesh.getMaterialCount());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: reader_bench x|bvh FILE [--runs N] [--parse] [--play]\n");
+        std::fprintf(stderr, "usage: reader_bench x|bvh|mqo FILE [--runs N] [--parse] [--play] [--object NAME]\n");
         return 2;
     }
     const std::string format = argv[1], path = argv[2];
     int runs = 5;
     bool parse = false, play = false;
+    std::string object = "torus";
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (option == "--parse") {
             parse = true;
+        } else if (option == "--object" && i + 1 < argc) {
+            object = argv[++i];
         } else if (option == "--play") {
             play = true;
         } else {
@@ -190,6 +233,7 @@ int main(int argc, char** argv)
     }
     if (format == "x") return benchX(path, runs, parse, play);
     if (format == "bvh") return benchBVH(path, runs, play);
+    if (format == "mqo") return benchMQO(path, object, runs, parse);
     std::fprintf(stderr, "no reader for format %s here\n", format.c_str());
     return 2;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
 #include "qvtoolkit/shape/detail/polygon_triangulation.h"
+#include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/texture.h"
 
 namespace {
@@ -34,6 +36,7 @@ namespace {
 // are never cut into pieces that would read as lines of their own.
 constexpr std::size_t HEADER_LINE_LIMIT = 510;
 constexpr std::size_t WHOLE_LINES = std::numeric_limits<std::size_t>::max();
+const char* const BAD_VERTEX_LINE = "a vertex coordinate is not a number";
 
 std::string withoutQuotes(std::string_view text)
 {
@@ -62,7 +65,10 @@ bool readParenthesised(qv_Tokenizer& tokens, float* values, int count)
 // of cells wider than the tolerance, so the lookup stays cheap.
 class SeenPairs {
 public:
-    explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0) {}
+    explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0)
+    {
+        pool.reserve(vertices);  // a pair for each vertex is usual: the pool grows only at seams
+    }
 
     bool isNew(std::size_t v) const { return head[v] < 0; }
 
@@ -235,17 +241,14 @@ void qv_MQOParser::reset()
     chunks.push_back(Role::OTHER);
     objectOpen = vertexOpen = faceOpen = materialOpen = false;
     declaredVertexCount = -1;
+    declaredFaceCount = -1;
+    parallelBytes = qv_splitLimits().textBytes;
     badCornerLine = 0;
     parsedPositions.clear();
     finalPositions.clear();
-    corners.clear();
-    cornerCoords.clear();
-    hasCoords.clear();
-    materialIds.clear();
+    seamCopies.clear();
+    faces = FaceLists();
     materials.clear();
-    polygons.clear();
-    polygonCorners.clear();
-    polygonCoords.clear();
     vertexCopies.clear();
 }
 
@@ -291,8 +294,13 @@ bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int 
 bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
                             int materialFilter)
 {
+    // In a large input, runs of vertex or face lines are read on their own (in two parts at
+    // once when long); the lines around them, and all lines of a small input, one by one.
+    const bool inRuns = lines.remaining() >= parallelBytes;
     std::string_view line;
-    while (lines.next(line)) {
+    for (;;) {
+        if (inRuns && inDataRun() && !readDataRun(lines, materialFilter)) return false;
+        if (!lines.next(line)) break;
         // Inside a binary vertex chunk the bytes after a "Vector" line are no text.
         const Role innermost = chunks.back();
         if (innermost == Role::BINARY_VERTEX || innermost == Role::BINARY_OTHER) {
@@ -315,8 +323,13 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
             if (chunks.size() > 1 && !closeChunk()) return false;
             continue;
         }
-        if (vertexOpen && !readVertexLine(line)) return fail("a vertex coordinate is not a number");
-        if (faceOpen && !readFaceLine(line, materialFilter)) return false;
+        if (vertexOpen && !readVertexLine(line, parsedPositions)) return fail(BAD_VERTEX_LINE);
+        if (faceOpen) {
+            bool badCorner = false;
+            const char* failure = readFaceLine(line, materialFilter, cornerCheck(), faces, lineBuffers, badCorner);
+            if (failure) return fail(failure);
+            if (badCorner) badCornerLine = lines.lineNumber();
+        }
         if (materialOpen && !readMaterialLine(line)) return fail("a material value is not a number in parentheses");
     }
     // The end of the input closes every chunk still open.
@@ -358,13 +371,9 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         if (count < 0) return fail("a negative face count");
         role = Role::FACE;
         faceOpen = true;
+        declaredFaceCount = count;
         // Up to two triangles a face; the shortest face line, "3 V(0,1,2)", has 11 bytes.
-        const std::size_t triangles = std::min<std::size_t>(2 * static_cast<std::size_t>(count),
-                                                            remaining / 6);
-        corners.reserve(corners.size() + 3 * triangles);
-        cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
-        hasCoords.reserve(hasCoords.size() + triangles);
-        materialIds.reserve(materialIds.size() + triangles);
+        faces.reserve(std::min<std::size_t>(2 * static_cast<std::size_t>(count), remaining / 6));
     }
     chunks.push_back(role);
     dataLine = role == Role::OTHER;
@@ -400,14 +409,151 @@ bool qv_MQOParser::closeChunk()
     return true;
 }
 
-bool qv_MQOParser::readVertexLine(std::string_view line)
+// ---- runs of data lines ----
+
+namespace {
+
+// Where the first brace of the text is (its size when there is none). The text is searched
+// in windows that grow, so the cost follows the distance to the brace, not the text's size.
+std::size_t firstBrace(std::string_view text)
+{
+    constexpr std::size_t LARGEST_WINDOW = std::size_t(1) << 20;
+    std::size_t window = 256;
+    for (std::size_t from = 0; from < text.size(); from += window, window = std::min(2 * window, LARGEST_WINDOW)) {
+        const std::string_view part = text.substr(from, window);
+        const std::size_t brace = std::min(part.find('{'), part.find('}'));
+        if (brace != std::string_view::npos) return from + brace;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+// Inside a vertex or a face chunk (not both, and no material chunk, as a nesting of them
+// could have it) every line without a brace is a line of that chunk's data.
+bool qv_MQOParser::inDataRun() const
+{
+    const Role innermost = chunks.back();
+    return vertexOpen != faceOpen && !materialOpen && innermost != Role::BINARY_VERTEX &&
+           innermost != Role::BINARY_OTHER;
+}
+
+// Reads the lines up to the next line with a brace: a long run in two parts on two threads,
+// each part into lists of its own, which are then joined in order. As each line either
+// adds to the lists or makes the read fail, and a failure in the first part comes before
+// any in the second, both ways give the same lists, the same failure and the same lines
+// for a report.
+bool qv_MQOParser::readDataRun(qv_TextLines& lines, int materialFilter)
+{
+    const std::string_view rest = lines.unread();
+    const std::size_t brace = firstBrace(rest);
+    const std::size_t length = brace == rest.size() ? rest.size() : lines.lineStartBefore(brace);
+    if (length == 0) return true;  // the next line has a brace
+    const long long check = cornerCheck();
+    qv_TextLines run = lines.takeLines(length);
+    RunOutcome outcome;
+    if (length < parallelBytes || length < 2) {
+        outcome = readRunLines(run, materialFilter, check, parsedPositions, faces, lineBuffers);
+        lines.deliveredAsIn(run);
+    } else {
+        qv_TextLines first = run.takeLines(run.lineStartFrom(length / 2));
+        const std::size_t secondBytes = run.remaining();
+        std::vector<qv_Vector> secondPositions;
+        FaceLists secondFaces;
+        LineBuffers secondBuffers;
+        // Hints only: what is left of the declared counts, never more than the part could
+        // hold (see openChunk).
+        if (vertexOpen) {
+            const std::size_t declared = static_cast<std::size_t>(declaredVertexCount);
+            if (declared > parsedPositions.size()) {
+                secondPositions.reserve(std::min(declared - parsedPositions.size(), secondBytes / 2));
+            }
+        } else {
+            secondFaces.reserve(
+                std::min<std::size_t>(2 * static_cast<std::size_t>(declaredFaceCount), secondBytes / 6));
+        }
+        RunOutcome second;
+        qv_runTwo([&] { outcome = readRunLines(first, materialFilter, check, parsedPositions, faces, lineBuffers); },
+                  [&] { second = readRunLines(run, materialFilter, check, secondPositions, secondFaces, secondBuffers); });
+        if (!outcome.failure) {
+            parsedPositions.insert(parsedPositions.end(), secondPositions.begin(), secondPositions.end());
+            faces.append(secondFaces);
+            if (outcome.badCornerLine == 0) outcome.badCornerLine = second.badCornerLine;
+            outcome.failure = second.failure;
+            outcome.failureLine = second.failureLine;
+        }
+        lines.deliveredAsIn(first);
+        lines.deliveredAsIn(run);
+    }
+    if (outcome.failure) return fail(outcome.failure, outcome.failureLine);
+    if (badCornerLine == 0) badCornerLine = outcome.badCornerLine;
+    return true;
+}
+
+qv_MQOParser::RunOutcome qv_MQOParser::readRunLines(qv_TextLines& run, int materialFilter, long long check,
+                                                    std::vector<qv_Vector>& positions, FaceLists& faceLists,
+                                                    LineBuffers& buffers) const
+{
+    RunOutcome outcome;
+    std::string_view line;
+    while (run.next(line)) {
+        if (vertexOpen) {
+            if (!readVertexLine(line, positions)) outcome.failure = BAD_VERTEX_LINE;
+        } else {
+            bool badCorner = false;
+            outcome.failure = readFaceLine(line, materialFilter, check, faceLists, buffers, badCorner);
+            if (badCorner) {
+                outcome.badCornerLine = run.lineNumber();
+                check = -1;  // the first one is reported
+            }
+        }
+        if (outcome.failure) {
+            outcome.failureLine = run.lineNumber();
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+// The vertex count face lines are checked against for a report, -1 for no check: there is
+// no report, or a face line naming a missing vertex has already been found.
+long long qv_MQOParser::cornerCheck() const
+{
+    return loadReport && badCornerLine == 0 ? vertexLimit() : -1;
+}
+
+void qv_MQOParser::FaceLists::reserve(std::size_t triangles)
+{
+    corners.reserve(corners.size() + 3 * triangles);
+    cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
+    hasCoords.reserve(hasCoords.size() + triangles);
+    materialIds.reserve(materialIds.size() + triangles);
+}
+
+void qv_MQOParser::FaceLists::append(const FaceLists& later)
+{
+    for (const Polygon& polygon : later.polygons) {
+        polygons.push_back(Polygon{polygon.firstTriangle + triangleCount(),
+                                   polygon.firstCorner + polygonCorners.size(), polygon.cornerCount});
+    }
+    corners.insert(corners.end(), later.corners.begin(), later.corners.end());
+    cornerCoords.insert(cornerCoords.end(), later.cornerCoords.begin(), later.cornerCoords.end());
+    hasCoords.insert(hasCoords.end(), later.hasCoords.begin(), later.hasCoords.end());
+    materialIds.insert(materialIds.end(), later.materialIds.begin(), later.materialIds.end());
+    polygonCorners.insert(polygonCorners.end(), later.polygonCorners.begin(), later.polygonCorners.end());
+    polygonCoords.insert(polygonCoords.end(), later.polygonCoords.begin(), later.polygonCoords.end());
+}
+
+// ---- data lines ----
+
+bool qv_MQOParser::readVertexLine(std::string_view line, std::vector<qv_Vector>& positions)
 {
     qv_Tokenizer tokens(line);
     double xyz[3];
     for (double& value : xyz) {
         if (!qv_readReal(tokens.next(), value)) return false;
     }
-    parsedPositions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    positions.emplace_back(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
@@ -466,54 +612,61 @@ bool qv_MQOParser::readMaterialLine(std::string_view line)
     return true;
 }
 
-bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
+// Reads a face line into the lists; the reason it is refused, or null. With a corner check
+// (not -1), `badCorner` tells whether the face names a vertex beyond that count.
+const char* qv_MQOParser::readFaceLine(std::string_view line, int materialFilter, long long cornerCheck,
+                                       FaceLists& faceLists, LineBuffers& buffers, bool& badCorner)
 {
     qv_Tokenizer tokens(line, qv_TokenSet::brackets());
     int n = 0;
     if (!qv_readInteger(tokens.next(), n) || n < 2 || n > MAX_FACE_CORNERS)
-        return fail("a face line starts with its corner count, 2 to 1024");
+        return "a face line starts with its corner count, 2 to 1024";
     const std::size_t count = static_cast<std::size_t>(n);
 
+    std::vector<std::uint32_t>& faceVertices = buffers.vertices;
+    std::vector<float>& faceValues = buffers.values;
     faceVertices.assign(count, 0);
     faceValues.assign(2 * count, 0.0f);
     bool haveVertices = false, haveCoords = false;
     int materialId = -1;
     for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
         if (token == "V") {
-            if (haveVertices) return fail("a face line with a second V(...)");
-            if (tokens.next() != "(") return fail("V(...) of a face: no \"(\"");
-            for (int& vertex : faceVertices) {
+            if (haveVertices) return "a face line with a second V(...)";
+            if (tokens.next() != "(") return "V(...) of a face: no \"(\"";
+            for (std::uint32_t& vertex : faceVertices) {
                 int value = 0;
-                if (!qv_readInteger(tokens.next(), value)) return fail("V(...) of a face: fewer whole numbers than corners");
+                if (!qv_readInteger(tokens.next(), value)) return "V(...) of a face: fewer whole numbers than corners";
                 // Stored 1-based; the largest value stays out of range instead of wrapping.
-                vertex = value == std::numeric_limits<int>::max() ? value : value + 1;
+                vertex = static_cast<std::uint32_t>(value == std::numeric_limits<int>::max() ? value : value + 1);
             }
-            if (tokens.next() != ")") return fail("V(...) of a face: more numbers than corners");
+            if (tokens.next() != ")") return "V(...) of a face: more numbers than corners";
             haveVertices = true;
         } else if (token == "M") {
             if (tokens.next() != "(" || !qv_readInteger(tokens.next(), materialId) || tokens.next() != ")")
-                return fail("M(...) of a face needs one whole number");
+                return "M(...) of a face needs one whole number";
         } else if (token == "UV") {
-            if (tokens.next() != "(") return fail("UV(...) of a face: no \"(\"");
+            if (tokens.next() != "(") return "UV(...) of a face: no \"(\"";
             for (float& value : faceValues) {
-                if (!qv_readFloat(tokens.next(), value)) return fail("UV(...) of a face needs two numbers a corner");
+                if (!qv_readFloat(tokens.next(), value)) return "UV(...) of a face needs two numbers a corner";
             }
-            if (tokens.next() != ")") return fail("UV(...) of a face: more numbers than two a corner");
+            if (tokens.next() != ")") return "UV(...) of a face: more numbers than two a corner";
             haveCoords = true;
         }
     }
-    if (!haveVertices) return fail("a face line without V(...)");
-    if (n == 2) return true;  // a line (an edge kept as a guide) has no surface
-    if (materialFilter >= 0 && materialFilter != materialId) return true;
-    if (loadReport && badCornerLine == 0 && lineSource) {
-        for (int vertex : faceVertices)
-            if (vertex < 1 || vertex > vertexLimit()) badCornerLine = lineSource->lineNumber();
+    if (!haveVertices) return "a face line without V(...)";
+    if (n == 2) return nullptr;  // a line (an edge kept as a guide) has no surface
+    if (materialFilter >= 0 && materialFilter != materialId) return nullptr;
+    if (cornerCheck >= 0) {
+        for (std::uint32_t vertex : faceVertices) {
+            if (vertex < 1 || vertex > cornerCheck) badCorner = true;
+        }
     }
 
     // Reverse the winding: the corners in the order c2, c1, c0, c(n-1), ..., c3. For a
     // triangle and a quadrilateral that is the exchange of the first and third corners.
     std::swap(faceVertices[0], faceVertices[2]);
     std::reverse(faceVertices.begin() + 3, faceVertices.end());
+    std::vector<qv_UVCoord>& faceCoords = buffers.coords;
     faceCoords.clear();
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t from = k < 3 ? 2 - k : count + 2 - k;
@@ -521,29 +674,30 @@ bool qv_MQOParser::readFaceLine(std::string_view line, int materialFilter)
     }
 
     if (n == 3) {
-        addTriangle(0, 1, 2, haveCoords, materialId);
+        addTriangle(0, 1, 2, haveCoords, materialId, buffers, faceLists);
     } else if (n == 4) {
-        addTriangle(0, 1, 2, haveCoords, materialId);
-        addTriangle(0, 2, 3, haveCoords, materialId);
+        addTriangle(0, 1, 2, haveCoords, materialId, buffers, faceLists);
+        addTriangle(0, 2, 3, haveCoords, materialId, buffers, faceLists);
     } else {
         // Cut once every position is known: the triangles keep their place in the lists.
-        polygons.push_back(Polygon{hasCoords.size(), polygonCorners.size(), count});
-        polygonCorners.insert(polygonCorners.end(), faceVertices.begin(), faceVertices.end());
-        polygonCoords.insert(polygonCoords.end(), faceCoords.begin(), faceCoords.end());
-        for (std::size_t t = 0; t + 2 < count; ++t) addTriangle(0, 0, 0, haveCoords, materialId);
+        faceLists.polygons.push_back(Polygon{faceLists.triangleCount(), faceLists.polygonCorners.size(), count});
+        faceLists.polygonCorners.insert(faceLists.polygonCorners.end(), faceVertices.begin(), faceVertices.end());
+        faceLists.polygonCoords.insert(faceLists.polygonCoords.end(), faceCoords.begin(), faceCoords.end());
+        for (std::size_t t = 0; t + 2 < count; ++t) addTriangle(0, 0, 0, haveCoords, materialId, buffers, faceLists);
     }
-    return true;
+    return nullptr;
 }
 
 // Appends the triangle of corners a, b, c of the face line being read.
-void qv_MQOParser::addTriangle(int a, int b, int c, bool withCoords, int materialId)
+void qv_MQOParser::addTriangle(int a, int b, int c, bool withCoords, int materialId, const LineBuffers& buffers,
+                               FaceLists& faceLists)
 {
     for (int k : {a, b, c}) {
-        corners.push_back(faceVertices[static_cast<std::size_t>(k)]);
-        cornerCoords.push_back(withCoords ? faceCoords[static_cast<std::size_t>(k)] : qv_UVCoord(0.0, 0.0));
+        faceLists.corners.push_back(buffers.vertices[static_cast<std::size_t>(k)]);
+        faceLists.cornerCoords.push_back(withCoords ? buffers.coords[static_cast<std::size_t>(k)] : qv_UVCoord(0.0, 0.0));
     }
-    hasCoords.push_back(withCoords ? 1 : 0);
-    materialIds.push_back(materialId);
+    faceLists.hasCoords.push_back(withCoords ? 1 : 0);
+    faceLists.materialIds.push_back(materialId);
 }
 
 // ---- after the body ----
@@ -564,21 +718,21 @@ bool qv_MQOParser::triangulatePolygons()
     const long long limit = vertexLimit();
     std::vector<qv_Vector> outline;
     std::vector<int> cut;
-    for (const Polygon& polygon : polygons) {
-        const int* vertex = polygonCorners.data() + polygon.firstCorner;
-        const qv_UVCoord* coord = polygonCoords.data() + polygon.firstCorner;
+    for (const Polygon& polygon : faces.polygons) {
+        const std::uint32_t* vertex = faces.polygonCorners.data() + polygon.firstCorner;
+        const qv_UVCoord* coord = faces.polygonCoords.data() + polygon.firstCorner;
         outline.clear();
         for (std::size_t k = 0; k < polygon.cornerCount; ++k) {
             if (vertex[k] < 1 || vertex[k] > limit) return fail("a face names a vertex the object does not have", badCornerLine);
-            outline.push_back(parsedPositions[static_cast<std::size_t>(vertex[k] - 1)]);
+            outline.push_back(parsedPositions[vertex[k] - 1]);
         }
         cut.clear();
         qv_triangulatePolygon(outline, cut);
         if (cut.size() != 3 * (polygon.cornerCount - 2)) return fail("a polygon cannot be cut into triangles", 0);
         for (std::size_t i = 0; i < cut.size(); ++i) {
             const std::size_t slot = 3 * polygon.firstTriangle + i;
-            corners[slot] = vertex[cut[i]];
-            if (hasCoords[slot / 3]) cornerCoords[slot] = coord[cut[i]];
+            faces.corners[slot] = vertex[cut[i]];
+            if (faces.hasCoords[slot / 3]) faces.cornerCoords[slot] = coord[cut[i]];
         }
     }
     return true;
@@ -587,7 +741,7 @@ bool qv_MQOParser::triangulatePolygons()
 bool qv_MQOParser::validate() const
 {
     const long long limit = vertexLimit();
-    for (int corner : corners) {
+    for (std::uint32_t corner : faces.corners) {
         if (corner < 1 || corner > limit) return false;
     }
     return true;
@@ -596,7 +750,7 @@ bool qv_MQOParser::validate() const
 void qv_MQOParser::removeUnreferencedVertices()
 {
     std::vector<int> renumbered(parsedPositions.size(), 0);
-    for (int corner : corners) renumbered[corner - 1] = 1;
+    for (std::uint32_t corner : faces.corners) renumbered[corner - 1] = 1;
     int next = 0;
     for (int& used : renumbered) {
         if (used) used = ++next;
@@ -609,67 +763,83 @@ void qv_MQOParser::removeUnreferencedVertices()
         for (std::size_t i = 0; i < renumbered.size(); ++i) {
             if (renumbered[i]) finalPositions.push_back(parsedPositions[i]);
         }
-        for (int& corner : corners) corner = renumbered[corner - 1];
+        for (std::uint32_t& corner : faces.corners) corner = static_cast<std::uint32_t>(renumbered[corner - 1]);
     }
     parsedPositions = std::vector<qv_Vector>();
     if (texturedTarget) vertexCopies.assign(finalPositions.size(), std::vector<int>());
 }
 
+// Copies of vertices are numbered after the vertices, in the order they are made; their
+// positions are added where a target needs them (appendSeamCopies).
 void qv_MQOParser::splitSeams()
 {
     SeenPairs seen(finalPositions.size());
-    const std::size_t triangles = hasCoords.size();
+    const std::size_t triangles = faces.triangleCount();
     for (std::size_t t = 0; t < triangles; ++t) {
-        if (!hasCoords[t]) continue;
+        if (!faces.hasCoords[t]) continue;
         for (std::size_t k = 0; k < 3; ++k) {
-            int& corner = corners[3 * t + k];
-            const qv_UVCoord& coord = cornerCoords[3 * t + k];
-            const std::size_t v = static_cast<std::size_t>(corner - 1);
+            std::uint32_t& corner = faces.corners[3 * t + k];
+            const qv_UVCoord& coord = faces.cornerCoords[3 * t + k];
+            const std::size_t v = corner - 1;
             int assigned = seen.find(v, coord);
             if (assigned < 0) {
                 if (seen.isNew(v)) {
-                    assigned = corner;  // the first pair keeps the vertex
+                    assigned = static_cast<int>(corner);  // the first pair keeps the vertex
                 } else {
-                    const qv_Vector copy = finalPositions[v];
-                    finalPositions.push_back(copy);
-                    assigned = static_cast<int>(finalPositions.size());
+                    seamCopies.push_back(static_cast<std::uint32_t>(v));
+                    assigned = static_cast<int>(finalPositions.size() + seamCopies.size());
                     if (texturedTarget) vertexCopies[v].push_back(assigned - 1);
                 }
                 seen.add(v, coord, assigned);
             }
-            corner = assigned;
+            corner = static_cast<std::uint32_t>(assigned);
         }
     }
+}
+
+void qv_MQOParser::appendSeamCopies()
+{
+    finalPositions.reserve(finalPositions.size() + seamCopies.size());
+    for (std::uint32_t v : seamCopies) finalPositions.push_back(finalPositions[v]);
+    seamCopies.clear();
 }
 
 // ---- delivery ----
 
 bool qv_MQOParser::deliver(int buildArgument)
 {
-    const int triangles = static_cast<int>(hasCoords.size());
+    const int triangles = static_cast<int>(faces.triangleCount());
     if (triangleTarget) triangleTarget->setTriNum(triangles);
 
     if (meshTarget) {
         meshTarget->clearMaterials();
         for (const qv_Material& material : materials) meshTarget->appendMaterial(material);
         meshTarget->prepareBuild();
-        qv_ParserData::PolygonList polygons(static_cast<std::size_t>(triangles));
-        for (int t = 0; t < triangles; ++t) {
-            polygons[t].assign(corners.begin() + 3 * t, corners.begin() + 3 * t + 3);
-        }
-        if (!meshTarget->buildMesh(finalPositions, polygons, &materialIds, buildArgument)) {
-            return fail("the mesh refuses the faces read", 0);
+        // A plain indexed face set takes the arrays as they are: the mesh the lists would
+        // give, without a list per triangle. A class derived from it may build its own way,
+        // so it gets the lists.
+        if (typeid(*meshTarget) == typeid(qv_IndexFaceSet)) {
+            if (!deliverMeshArrays()) return fail("the mesh refuses the faces read", 0);
+        } else {
+            appendSeamCopies();
+            qv_ParserData::PolygonList polygons(static_cast<std::size_t>(triangles));
+            for (int t = 0; t < triangles; ++t) {
+                polygons[t].assign(faces.corners.begin() + 3 * t, faces.corners.begin() + 3 * t + 3);
+            }
+            if (!meshTarget->buildMesh(finalPositions, polygons, &faces.materialIds, buildArgument)) {
+                return fail("the mesh refuses the faces read", 0);
+            }
         }
         meshTarget->setMaterialMode(perFaceMaterials && !materials.empty() ? 2 : 1);
     }
 
     if (triangleTarget) {
+        appendSeamCopies();
         for (int t = 0; t < triangles; ++t) {
-            const qv_Vector positions[3] = {finalPositions[corners[3 * t] - 1],
-                                            finalPositions[corners[3 * t + 1] - 1],
-                                            finalPositions[corners[3 * t + 2] - 1]};
-            const qv_UVCoord coords[3] = {cornerCoords[3 * t], cornerCoords[3 * t + 1],
-                                          cornerCoords[3 * t + 2]};
+            const std::uint32_t* corner = &faces.corners[3 * static_cast<std::size_t>(t)];
+            const qv_Vector positions[3] = {finalPositions[corner[0] - 1], finalPositions[corner[1] - 1],
+                                            finalPositions[corner[2] - 1]};
+            const qv_UVCoord* coords = &faces.cornerCoords[3 * static_cast<std::size_t>(t)];
             triangleTarget->setTriPos(t, positions);
             triangleTarget->setTriTextureCoord(t, coords);
         }
@@ -679,13 +849,26 @@ bool qv_MQOParser::deliver(int buildArgument)
     if (texturedTarget && triangles > 0) {
         texturedTarget->getVertexCopies() = std::move(vertexCopies);
         std::vector<qv_UVCoord>& stored = texturedTarget->getTextureCoordArray();
-        stored.assign(finalPositions.size(), qv_UVCoord(0.0, 0.0));
+        stored.assign(finalPositions.size() + seamCopies.size(), qv_UVCoord(0.0, 0.0));
         for (int t = 0; t < triangles; ++t) {
-            if (!hasCoords[t]) continue;
-            for (int k = 0; k < 3; ++k) texturedTarget->setTextureCoord(t, k, cornerCoords[3 * t + k]);
+            if (!faces.hasCoords[t]) continue;
+            for (int k = 0; k < 3; ++k) texturedTarget->setTextureCoord(t, k, faces.cornerCoords[3 * t + k]);
         }
     }
     return true;
+}
+
+// The mesh's own arrays, made once: float positions (seam copies after the vertices),
+// 0-based corners and the material ids, all handed over without a copy.
+bool qv_MQOParser::deliverMeshArrays()
+{
+    auto* mesh = static_cast<qv_IndexFaceSet*>(meshTarget);
+    std::vector<qv_FloatVector> positions;
+    positions.reserve(finalPositions.size() + seamCopies.size());
+    for (const qv_Vector& position : finalPositions) positions.emplace_back(position);
+    for (std::uint32_t v : seamCopies) positions.emplace_back(finalPositions[v]);
+    for (std::uint32_t& corner : faces.corners) --corner;
+    return mesh->takeMeshArrays(std::move(positions), 3, std::move(faces.corners), std::move(faces.materialIds));
 }
 
 // ---- the object list ----

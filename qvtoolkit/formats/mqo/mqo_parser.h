@@ -86,6 +86,43 @@ private:
         std::size_t cornerCount;
     };
 
+    // What face lines give. Triangles: three 1-based vertex numbers each (as read; negative
+    // numbers wrap to large ones, and all are checked after the body), their texture
+    // coordinates (three per triangle, meaningful where hasCoords is set) and material ids
+    // (-1 for none). Faces of more than four corners, with their corners (winding reversed)
+    // and coordinates.
+    struct FaceLists {
+        std::vector<std::uint32_t> corners;
+        std::vector<qv_UVCoord> cornerCoords;
+        std::vector<std::uint8_t> hasCoords;
+        std::vector<std::int32_t> materialIds;
+        std::vector<Polygon> polygons;
+        std::vector<std::uint32_t> polygonCorners;
+        std::vector<qv_UVCoord> polygonCoords;
+
+        std::size_t triangleCount() const { return hasCoords.size(); }
+        // Room for up to `triangles` more triangles.
+        void reserve(std::size_t triangles);
+        // Appends the lists of the lines that follow.
+        void append(const FaceLists& later);
+    };
+
+    // The corners of the face line being read (1-based vertex numbers, then in the order
+    // that reverses the winding) and their texture coordinates.
+    struct LineBuffers {
+        std::vector<std::uint32_t> vertices;
+        std::vector<float> values;
+        std::vector<qv_UVCoord> coords;
+    };
+
+    // What reading a stretch of data lines found: the first failure, with its reason and
+    // line, and (when asked) the first face line naming a vertex the object does not have.
+    struct RunOutcome {
+        const char* failure = nullptr;
+        std::size_t failureLine = 0;
+        std::size_t badCornerLine = 0;
+    };
+
     bool hasTarget() const { return meshTarget != nullptr || triangleTarget != nullptr; }
     // Records the reason, at the line being read (or the given one), in the report; false.
     bool fail(const char* reason);
@@ -97,23 +134,34 @@ private:
     bool openChunk(std::string_view line, std::size_t brace, const std::string& objectName,
                    std::size_t remaining, bool& dataLine);
     bool closeChunk();
-    bool readVertexLine(std::string_view line);
+    bool inDataRun() const;
+    bool readDataRun(qv_TextLines& lines, int materialFilter);
+    RunOutcome readRunLines(qv_TextLines& run, int materialFilter, long long cornerCheck,
+                            std::vector<qv_Vector>& positions, FaceLists& faces, LineBuffers& buffers) const;
+    long long cornerCheck() const;
+    static bool readVertexLine(std::string_view line, std::vector<qv_Vector>& positions);
     bool readBinaryVertices(std::string_view data);
     bool readMaterialLine(std::string_view line);
-    bool readFaceLine(std::string_view line, int materialFilter);
-    void addTriangle(int a, int b, int c, bool withCoords, int materialId);
+    static const char* readFaceLine(std::string_view line, int materialFilter, long long cornerCheck,
+                                    FaceLists& faces, LineBuffers& buffers, bool& badCorner);
+    static void addTriangle(int a, int b, int c, bool withCoords, int materialId,
+                            const LineBuffers& buffers, FaceLists& faces);
     long long vertexLimit() const;
     bool triangulatePolygons();
     bool validate() const;
     void removeUnreferencedVertices();
     void splitSeams();
+    void appendSeamCopies();
     bool deliver(int buildArgument);
+    bool deliverMeshArrays();
 
     qv_ParserData* meshTarget = nullptr;
     qv_MeshTexture* triangleTarget = nullptr;
     qv_IFSTexture* texturedTarget = nullptr;
     bool seamSplitting = true;
     bool perFaceMaterials = false;
+    // Runs of data lines of at least this many bytes are read on two threads (set per read).
+    std::size_t parallelBytes = 0;
     qv_LoadReport* loadReport = nullptr;
     const qv_TextLines* lineSource = nullptr;
     // With a report: the first face line naming a vertex the object does not have (yet).
@@ -126,25 +174,15 @@ private:
     bool faceOpen = false;
     bool materialOpen = false;
     int declaredVertexCount = -1;
+    int declaredFaceCount = -1;
 
     std::vector<qv_Vector> parsedPositions;
     std::vector<qv_Vector> finalPositions;
-    // Triangles, three 1-based vertex numbers each; their texture coordinates (three per
-    // triangle, meaningful where hasCoords is set) and material ids (-1 for none).
-    std::vector<int> corners;
-    std::vector<qv_UVCoord> cornerCoords;
-    std::vector<std::uint8_t> hasCoords;
-    std::vector<int> materialIds;
+    FaceLists faces;
     std::vector<qv_Material> materials;
-    // The corners of the face line being read (1-based vertex numbers, then in the order
-    // that reverses the winding) and their texture coordinates.
-    std::vector<int> faceVertices;
-    std::vector<float> faceValues;
-    std::vector<qv_UVCoord> faceCoords;
-    // Faces of more than four corners, with their corners (winding reversed) and coordinates.
-    std::vector<Polygon> polygons;
-    std::vector<int> polygonCorners;
-    std::vector<qv_UVCoord> polygonCoords;
+    LineBuffers lineBuffers;
+    // The vertex (0-based) each seam copy repeats, in the order the copies are numbered.
+    std::vector<std::uint32_t> seamCopies;
     // For each vertex as numbered before seam splitting, the 0-based copies made of it.
     std::vector<std::vector<int>> vertexCopies;
 };

@@ -7,7 +7,7 @@
 #include "qvtoolkit/formats/text/detail/fields.h"
 
 qv_TextLines::qv_TextLines(std::string_view text, Policy policy, std::size_t limit)
-    : text(text), policy(policy), limit(limit < 1 ? 1 : limit)
+    : text(text), whole(text), policy(policy), limit(limit < 1 ? 1 : limit)
 {
 }
 
@@ -53,14 +53,15 @@ std::size_t qv_TextLines::lineNumber() const
 {
     if (!delivered) return 0;
     // Pieces only go forward, so the count goes on from where it stopped.
-    breaks += breaksWithin(countedTo, lastStart);
-    countedTo = std::max(countedTo, lastStart);
+    const std::size_t upTo = wholeOffset + lastStart;
+    breaks += breaksWithin(countedTo, upTo);
+    countedTo = std::max(countedTo, upTo);
     return breaks + 1;
 }
 
 std::size_t qv_TextLines::nextLineNumber() const
 {
-    return breaks + breaksWithin(countedTo, position) + 1;
+    return breaks + breaksWithin(countedTo, wholeOffset + position) + 1;
 }
 
 std::size_t qv_TextLines::breaksWithin(std::size_t from, std::size_t to) const
@@ -69,10 +70,10 @@ std::size_t qv_TextLines::breaksWithin(std::size_t from, std::size_t to) const
     // same line.
     std::size_t count = 0;
     for (std::size_t k = from; k < to; ++k) {
-        const char c = text[k];
+        const char c = whole[k];
         if (c == '\n') {
             ++count;
-        } else if (c == '\r' && policy == Policy::BUFFER && (k + 1 >= text.size() || text[k + 1] != '\n')) {
+        } else if (c == '\r' && policy == Policy::BUFFER && (k + 1 >= whole.size() || whole[k + 1] != '\n')) {
             ++count;
         }
     }
@@ -114,6 +115,41 @@ bool qv_TextLines::takeBytes(const char* from, std::size_t count, std::string_vi
     bytes = text.substr(offset, count);
     position = offset + count;
     return true;
+}
+
+std::size_t qv_TextLines::lineStartBefore(std::size_t offset) const
+{
+    const std::string_view rest = unread();
+    std::size_t at = offset < rest.size() ? offset : rest.size();
+    while (at > 0 && !isLineBreak(rest[at - 1])) --at;
+    return at;
+}
+
+std::size_t qv_TextLines::lineStartFrom(std::size_t offset) const
+{
+    const std::string_view rest = unread();
+    if (offset == 0) return 0;
+    std::size_t at = offset < rest.size() ? offset : rest.size();
+    while (at < rest.size() && !isLineBreak(rest[at - 1])) ++at;
+    return at;
+}
+
+qv_TextLines qv_TextLines::takeLines(std::size_t count)
+{
+    const std::size_t left = text.size() - position;
+    if (count > left) count = left;
+    qv_TextLines part(text.substr(position, count), policy, limit);
+    part.whole = whole;
+    part.wholeOffset = wholeOffset + position;
+    position += count;
+    return part;
+}
+
+void qv_TextLines::deliveredAsIn(const qv_TextLines& part)
+{
+    if (!part.delivered) return;
+    lastStart = part.wholeOffset + part.lastStart - wholeOffset;
+    delivered = true;
 }
 
 bool qv_TextLines::nextFileLine(std::string_view& line)

@@ -104,7 +104,7 @@ bool qv_isRealToken(std::string_view token)
     return onlyChars(token, REAL_CHAR);
 }
 
-bool qv_readInteger(std::string_view token, int& value)
+bool qv_numbers::readIntegerFully(std::string_view token, int& value)
 {
     if (!onlyChars(token, INTEGER_CHAR)) return false;
     const std::string_view text = trimmed(token);
@@ -119,7 +119,7 @@ bool qv_readInteger(std::string_view token, int& value)
     return true;
 }
 
-bool qv_readReal(std::string_view token, double& value)
+bool qv_numbers::readRealFully(std::string_view token, double& value)
 {
     if (!onlyChars(token, REAL_CHAR)) return false;
     const std::string_view text = trimmed(token);
@@ -133,14 +133,5 @@ bool qv_readReal(std::string_view token, double& value)
         }
     }
     value = parsed;
-    return true;
-}
-
-bool qv_readFloat(std::string_view token, float& value)
-{
-    double wide = 0.0;
-    if (!qv_readReal(token, wide)) return false;
-    if (std::fabs(wide) > static_cast<double>(std::numeric_limits<float>::max())) return false;
-    value = static_cast<float>(wide);
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,37 @@ TEST(Tokenizer, CheckedReads)
     EXPECT_EQ(f, 0.5f);
 }
 
+// Plain numbers are read by a short path of their own: it must give the full read's
+// answer, to the bit, for every token.
+TEST(Tokenizer, CheckedReadsOfPlainNumbersGiveTheFullReadsValue)
+{
+    std::vector<std::string> samples = {"", "-", ".", "-.", "1.", ".5", "-.5", "007", "-0", "0", "-0.0",
+                                        "5-3", "1.5.3", "--1", "1-", "+1", " 1", "1 ", "1e5", "1E-3",
+                                        "999999999", "1000000000", "-999999999", "2147483647", "2147483648",
+                                        "-2147483648", "123456789012345", "1234567890123456",
+                                        "9007199254740993", "0.1234567890123456789012",
+                                        "0.0000000000000000000001", "0.00000000000000000000001",
+                                        "340282356779733661637539395458142568448", "3.4028235e38",
+                                        "0.30000000000000004", "1234567.89012345"};
+    // Decimals of every length up to and past what a double holds exactly.
+    char text[64];
+    for (int digits = 0; digits <= 24; ++digits) {
+        for (double value : {0.1, 1.0 / 3.0, -2.718281828459045, 123456.789, 9.999999999999999e-7, 0.5}) {
+            std::snprintf(text, sizeof text, "%.*f", digits, value);
+            samples.emplace_back(text);
+        }
+    }
+    for (const std::string& token : samples) {
+        SCOPED_TRACE(token);
+        int shortInt = 11, fullInt = 11;
+        EXPECT_EQ(qv_readInteger(token, shortInt), qv_numbers::readIntegerFully(token, fullInt));
+        EXPECT_EQ(shortInt, fullInt);
+        double shortReal = 11, fullReal = 11;
+        EXPECT_EQ(qv_readReal(token, shortReal), qv_numbers::readRealFully(token, fullReal));
+        EXPECT_EQ(std::memcmp(&shortReal, &fullReal, sizeof shortReal), 0) << shortReal << " " << fullReal;
+    }
+}
+
 std::vector<std::string> fileLines(std::string_view text, std::size_t limit)
 {
     std::vector<std::string> out;
@@ -194,6 +227,51 @@ TEST(TextLines, RawBytesInsideAText)
     EXPECT_TRUE(buffer.textFrom(text.data() + 3).empty());
     EXPECT_FALSE(buffer.takeBytes(text.data() + 3, 4, bytes));
     EXPECT_EQ(buffer.textFrom(text.data()), "v [");
+}
+
+std::vector<std::string> allLines(qv_TextLines& lines)
+{
+    std::vector<std::string> out;
+    for (std::string_view line; lines.next(line);) out.emplace_back(line);
+    return out;
+}
+
+// A text cut at a line start into parts read on their own gives the lines the whole gives,
+// for each way of cutting lines (long lines in pieces, zero bytes, carriage returns).
+TEST(TextLines, PartsCutAtLineStartsGiveTheLinesOfTheWhole)
+{
+    static const char BYTES[] = "ab\n\ncdefghij\r\nk\0l\nm\rn\n\nlast";
+    const std::string_view text(BYTES, sizeof BYTES - 1);
+    using Source = qv_TextLines (*)(std::string_view);
+    const Source sources[] = {
+        [](std::string_view t) { return qv_TextLines::fileLines(t, 510); },
+        [](std::string_view t) { return qv_TextLines::fileLines(t, 3); },
+        [](std::string_view t) { return qv_TextLines::fileLinesToEnd(t, 4); },
+        [](std::string_view t) { return qv_TextLines::bufferLines(t); },
+    };
+    for (const Source source : sources) {
+        qv_TextLines whole = source(text);
+        const std::vector<std::string> expected = allLines(whole);
+        for (std::size_t skip = 0; skip < 3; ++skip) {
+            for (std::size_t at = 0; at <= text.size(); ++at) {
+                qv_TextLines lines = source(text);
+                std::vector<std::string> got;
+                std::string_view line;
+                for (std::size_t i = 0; i < skip && lines.next(line); ++i) got.emplace_back(line);
+                const std::size_t cut = lines.lineStartFrom(at);
+                if (cut < lines.remaining()) {
+                    EXPECT_EQ(lines.lineStartBefore(cut), cut);
+                }
+                EXPECT_LE(lines.lineStartBefore(at), at);
+                qv_TextLines first = lines.takeLines(cut);
+                const std::vector<std::string> part = allLines(first);
+                const std::vector<std::string> rest = allLines(lines);
+                got.insert(got.end(), part.begin(), part.end());
+                got.insert(got.end(), rest.begin(), rest.end());
+                EXPECT_EQ(got, expected) << "cut at " << cut << " after " << skip << " lines";
+            }
+        }
+    }
 }
 
 TEST(TextLines, RemainingCountsUndeliveredBytes)

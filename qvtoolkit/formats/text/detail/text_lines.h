@@ -74,6 +74,24 @@ public:
     // the lines after them; false, with nothing changed, when the text ends before.
     bool takeBytes(const char* from, std::size_t count, std::string_view& bytes);
 
+    // For reading a stretch of lines in parts (on several threads): the text not yet
+    // delivered, where lines begin in it, and a part of it as a line source of its own that
+    // gives the lines the whole would give there. A line begins at the start of the unread
+    // text and right after every line break (a line feed; for a buffer also a carriage
+    // return). Offsets count from the start of the unread text.
+    std::string_view unread() const { return text.substr(position); }
+    // The last line start at or before `offset`.
+    std::size_t lineStartBefore(std::size_t offset) const;
+    // The first line start at or after `offset`; the size of the unread text when none follows.
+    std::size_t lineStartFrom(std::size_t offset) const;
+    // The next `count` bytes as a line source of the same kind, whose line numbers count
+    // the lines before it; the lines of this one go on after them. `count` must be a line
+    // start or the size of the unread text.
+    qv_TextLines takeLines(std::size_t count);
+    // After the lines of a part taken from this source were read: the line delivered last
+    // is the part's (if it delivered any), as if this source had delivered the part's lines.
+    void deliveredAsIn(const qv_TextLines& part);
+
 private:
     enum class Policy { FILE, FILE_TO_END, BUFFER, PLAIN };
     qv_TextLines(std::string_view text, Policy policy, std::size_t limit = 0);
@@ -84,10 +102,15 @@ private:
     bool nextPlainLine(std::string_view& line);
     // Where `from` lies in the text, or npos when it lies outside.
     std::size_t offsetOf(const char* from) const;
-    // The line breaks in [from, to).
+    bool isLineBreak(char c) const { return c == '\n' || (policy == Policy::BUFFER && c == '\r'); }
+    // The line breaks in [from, to) of the text line numbers count in.
     std::size_t breaksWithin(std::size_t from, std::size_t to) const;
 
     std::string_view text;
+    // The text line numbers count in (the source's own text, or for a part the text it was
+    // taken from), and where this source's text starts in it.
+    std::string_view whole;
+    std::size_t wholeOffset = 0;
     // Start of the piece delivered last, and the line breaks counted before `countedTo`.
     std::size_t lastStart = 0;
     bool delivered = false;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 // Token rules shared by the text model readers.
@@ -86,5 +87,78 @@ bool qv_isRealToken(std::string_view token);
 bool qv_readInteger(std::string_view token, int& value);
 bool qv_readReal(std::string_view token, double& value);
 bool qv_readFloat(std::string_view token, float& value);
+
+// ---- inline forms of the checked reads ----
+// Model files hold millions of plain numbers ("-12", "0.25"): those are read here at once,
+// every other token by the full reads (tokenizer.cpp). Both give the same value.
+
+namespace qv_numbers {
+
+bool readIntegerFully(std::string_view token, int& value);
+bool readRealFully(std::string_view token, double& value);
+
+// Digits from `at` into `mantissa`; false when there are more than `most` of them.
+inline bool addDigits(std::string_view token, std::size_t& at, unsigned long long& mantissa, int most, int& count)
+{
+    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
+        if (++count > most) return false;
+        mantissa = 10 * mantissa + static_cast<unsigned long long>(token[at] - '0');
+    }
+    return true;
+}
+
+}  // namespace qv_numbers
+
+inline bool qv_readInteger(std::string_view token, int& value)
+{
+    // Up to nine digits with an optional minus sign, and nothing else.
+    const std::size_t start = !token.empty() && token[0] == '-' ? 1 : 0;
+    std::size_t at = start;
+    unsigned long long digits = 0;
+    int count = 0;
+    if (qv_numbers::addDigits(token, at, digits, 9, count) && count > 0 && at == token.size()) {
+        value = start ? -static_cast<int>(digits) : static_cast<int>(digits);
+        return true;
+    }
+    return qv_numbers::readIntegerFully(token, value);
+}
+
+inline bool qv_readReal(std::string_view token, double& value)
+{
+    // A decimal without exponent whose digits make an integer below 2^53, with at most 22
+    // decimals: the integer and the power of ten are exact doubles, so their quotient is the
+    // correctly rounded value, as the full read gives it.
+    static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = !token.empty() && token[0] == '-';
+    std::size_t at = negative ? 1 : 0;
+    unsigned long long digits = 0;
+    int count = 0;
+    bool plain = qv_numbers::addDigits(token, at, digits, 15, count);
+    int decimals = 0;
+    if (plain && at < token.size() && token[at] == '.') {
+        const int before = count;
+        ++at;
+        plain = qv_numbers::addDigits(token, at, digits, 15, count);
+        decimals = count - before;
+    }
+    if (plain && count > 0 && at == token.size() && decimals <= 22) {
+        const double magnitude = static_cast<double>(digits) / POWERS[decimals];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+    return qv_numbers::readRealFully(token, value);
+}
+
+inline bool qv_readFloat(std::string_view token, float& value)
+{
+    double wide = 0.0;
+    if (!qv_readReal(token, wide)) return false;
+    const double largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (wide > largest || wide < -largest) return false;
+    value = static_cast<float>(wide);
+    return true;
+}
 
 #endif
