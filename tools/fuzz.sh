@@ -21,6 +21,8 @@ findings=$build/fuzz-findings
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DQV_FUZZ=ON -DQV_BUILD_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qv_fuzz_targets
+# The commit the targets were built from (the tree may move on during a long run).
+commit=$(git -C "$root" rev-parse --short HEAD)
 mkdir -p "$work" "$findings"
 
 readers=("$@")
@@ -76,7 +78,7 @@ for reader in "${readers[@]}"; do
   line="$reader: $execs executions in $seconds s, coverage $cov_before -> $cov_after edges ($ft_before -> $ft_after features), $entries inputs kept, $found new findings"
   echo "$line"
   summary+=("$line")
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$(git -C "$root" rev-parse --short HEAD)" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$commit" \
     "$reader" "$seconds" "$execs" "$cov_before" "$cov_after" "$ft_after" "$found" >>"$work/runs.tsv"
 done
 
