@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/skin_animation.h"
@@ -90,8 +91,13 @@ private:
 bool readDirectX(const std::string& path, const ReadOptions&, FileContent& content)
 {
     auto mesh = std::make_unique<qv_IndexFaceSet>();
-    // The file's first mesh, with the skeleton and animations around it.
-    if (!mesh->loadDirectX(path, "", -1, 1)) return false;
+    // The file's first mesh, with the skeleton and animations around it, shown in the rest
+    // pose (as qv_IndexFaceSet::loadDirectX reads it, with the reason of a failure).
+    qv_DirectXParser parser(mesh.get(), mesh->getAnimationData());
+    parser.setReport(&content.report);
+    const bool read = parser.readFile(path, "", -1, 1);
+    mesh->applyAnimationTime(-1.0);
+    if (!read) return false;
     qv_IndexFaceSet& shown = *mesh;
     if (!addMesh(std::move(mesh), path, content)) return false;
     const qv_SkinAnimation* skin = shown.getAnimationData();
@@ -113,7 +119,10 @@ bool readDirectX(const std::string& path, const ReadOptions&, FileContent& conte
 bool readBVH(const std::string& path, const ReadOptions&, FileContent& content)
 {
     auto motion = std::make_shared<qv_BVHMotion>();
-    if (!motion->readBVHFile(path)) return false;
+    motion->setReport(&content.report);
+    const bool read = motion->readBVHFile(path);
+    motion->setReport(nullptr);  // the report belongs to this read, not to the motion's life
+    if (!read) return false;
     if (motion->getJointCount() == 0) {
         content.report.fail("the file has no joints");
         return false;

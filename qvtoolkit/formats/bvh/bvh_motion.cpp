@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/read_report.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/math/matrix.h"
@@ -20,6 +23,7 @@ namespace {
 
 using Lines = std::vector<std::string_view>;
 
+const char* const FORMAT = "BVH";
 const char* const END_SITE_NAME = "End Site";
 const char* const CHANNEL_NAMES[] = {"Xposition", "Yposition", "Zposition",
                                      "Xrotation", "Yrotation", "Zrotation"};
@@ -87,7 +91,7 @@ bool qv_BVHMotion::readBVHFile(const std::string& fileName)
     qv_FileBytes bytes;
     if (!bytes.load(fileName)) {
         reset();
-        return false;
+        return qv_ReadReport(loadReport, FORMAT).fail("cannot open the file");
     }
     return readBVHData(bytes.view());
 }
@@ -95,14 +99,33 @@ bool qv_BVHMotion::readBVHFile(const std::string& fileName)
 bool qv_BVHMotion::readBVHData(std::string_view fileBytes)
 {
     reset();
+    const qv_ReadReport reporting(loadReport, FORMAT);
+    report = &reporting;
+    readText = fileBytes;
     bool ok = false;
     try {
         ok = read(qv_TextLines::fileLines(fileBytes, LINE_LIMIT).rest());
     } catch (const std::exception&) {  // out of memory: the motion cannot be held
-        ok = false;
+        ok = reporting.fail("out of memory");
     }
+    report = nullptr;
+    readText = std::string_view();
     if (!ok) reset();
     return ok;
+}
+
+bool qv_BVHMotion::fail(const std::string& why, const Lines& lines, std::size_t at) const
+{
+    if (!report) return false;
+    // The line breaks before the piece, counted only for a report: long lines arrive in
+    // pieces, so a piece's index is not its line.
+    std::size_t line = 0;
+    if (at < lines.size() && lines[at].data() >= readText.data() &&
+        lines[at].data() <= readText.data() + readText.size()) {
+        const auto offset = lines[at].data() - readText.data();
+        line = 1 + static_cast<std::size_t>(std::count(readText.data(), readText.data() + offset, '\n'));
+    }
+    return report->fail(why, line);
 }
 
 bool qv_BVHMotion::read(const Lines& lines)
@@ -112,38 +135,41 @@ bool qv_BVHMotion::read(const Lines& lines)
     for (std::size_t i = 0; i < lines.size();) {
         std::size_t consumed = 1;
         if (qv_contains(lines[i], "HIERARCHY")) {
-            if (hierarchyRead || motionRead) return false;
+            if (motionRead) return fail("a HIERARCHY after the MOTION", lines, i);
+            if (hierarchyRead) return fail("a second HIERARCHY", lines, i);
             consumed = parseHierarchy(lines, i);
             hierarchyRead = true;
         } else if (qv_contains(lines[i], "MOTION")) {
-            if (motionRead) return false;
+            if (motionRead) return fail("a second MOTION", lines, i);
             consumed = parseMotion(lines, i);
             motionRead = true;
         }
         if (consumed < 1) return false;
         i += consumed;
     }
-    return motionRead;
+    return motionRead || fail("the file has no MOTION", lines, lines.size());
 }
 
 std::size_t qv_BVHMotion::parseHierarchy(const Lines& lines, std::size_t start)
 {
     std::vector<qv_Model*> open;  // the joints whose blocks are open, innermost last
     auto top = [&]() { return open.empty() ? nullptr : open.back(); };
+    const std::string tooDeep = "joints nest deeper than " + std::to_string(MAX_DEPTH) + " levels";
+    const std::string tooMany = "more than " + std::to_string(MAX_JOINTS) + " joints";
     std::size_t i = start + 1;
     while (i < lines.size()) {
         const std::string_view line = lines[i];
         const bool root = qv_contains(line, "ROOT");
         if (root || qv_contains(line, "JOINT")) {
             const std::string name(qv_Tokenizer(after(line, root ? "ROOT" : "JOINT")).next());
-            if (open.size() >= MAX_DEPTH) return 0;
-            if (!addJoint(name, root ? QV_BVH_ROOT : QV_BVH_JOINT, root ? nullptr : top())) return 0;
+            if (open.size() >= MAX_DEPTH) return stop(tooDeep, lines, i);
+            if (!addJoint(name, root ? QV_BVH_ROOT : QV_BVH_JOINT, root ? nullptr : top())) return stop(tooMany, lines, i);
             open.push_back(joints.back().model.get());
             ++i;
             if (!readOffset(lines, i) || !readChannels(lines, i)) return 0;
         } else if (qv_contains(line, "End")) {
-            if (open.size() >= MAX_DEPTH) return 0;
-            if (!addJoint(END_SITE_NAME, QV_BVH_END_SITE, top())) return 0;
+            if (open.size() >= MAX_DEPTH) return stop(tooDeep, lines, i);
+            if (!addJoint(END_SITE_NAME, QV_BVH_END_SITE, top())) return stop(tooMany, lines, i);
             open.push_back(joints.back().model.get());
             ++i;
             if (!readOffset(lines, i)) return 0;
@@ -157,7 +183,8 @@ std::size_t qv_BVHMotion::parseHierarchy(const Lines& lines, std::size_t start)
             ++i;
         }
     }
-    return 0;  // the file ends before the motion
+    fail("the file ends inside the HIERARCHY (no MOTION follows)", lines, lines.size());
+    return 0;
 }
 
 bool qv_BVHMotion::addJoint(std::string name, std::int32_t kind, qv_Model* parent)
@@ -172,12 +199,13 @@ bool qv_BVHMotion::addJoint(std::string name, std::int32_t kind, qv_Model* paren
 
 bool qv_BVHMotion::readOffset(const Lines& lines, std::size_t& at)
 {
+    // `at` is the line after the joint's.
     const std::size_t i = findLine(lines, at, "OFFSET");
-    if (i == lines.size()) return false;
+    if (i == lines.size()) return fail("no OFFSET follows the joint", lines, at - 1);
     qv_Tokenizer tokens(after(lines[i], "OFFSET"));
     double xyz[3];
     for (double& value : xyz) {
-        if (!readNumber(tokens.next(), value)) return false;
+        if (!readNumber(tokens.next(), value)) return fail("a value of the OFFSET is out of range", lines, i);
     }
     Joint& joint = joints.back();
     joint.offset = qv_Vector(xyz[0], xyz[1], xyz[2]);
@@ -188,8 +216,9 @@ bool qv_BVHMotion::readOffset(const Lines& lines, std::size_t& at)
 
 bool qv_BVHMotion::readChannels(const Lines& lines, std::size_t& at)
 {
+    // `at` is the line after the joint's OFFSET.
     const std::size_t i = findLine(lines, at, "CHANNELS");
-    if (i == lines.size()) return false;
+    if (i == lines.size()) return fail("no CHANNELS follow the joint's OFFSET", lines, at - 1);
     const int joint = static_cast<int>(joints.size()) - 1;
     // The channel names follow the keyword and one character; other tokens (the count)
     // are ignored.
@@ -208,15 +237,24 @@ bool qv_BVHMotion::readChannels(const Lines& lines, std::size_t& at)
 std::size_t qv_BVHMotion::parseMotion(const Lines& lines, std::size_t start)
 {
     const std::size_t framesLine = findLine(lines, start + 1, "Frames");
-    if (framesLine == lines.size()) return 0;
+    if (framesLine == lines.size()) return stop("no \"Frames:\" line follows the MOTION", lines, start);
     const std::size_t timeLine = findLine(lines, framesLine + 1, "Frame Time");
-    if (timeLine == lines.size()) return 0;
+    if (timeLine == lines.size()) {
+        return stop("no \"Frame Time:\" line follows the \"Frames:\" line", lines, framesLine);
+    }
     const int count = qv_lenientInteger(after(lines[framesLine], ":"));
     double time = 0.0;
-    if (!readNumber(after(lines[timeLine], ":"), time)) return 0;
+    if (!readNumber(after(lines[timeLine], ":"), time)) {
+        return stop("the frame time is out of range", lines, timeLine);
+    }
     // One line per frame, each with a value for every channel.
     const std::size_t first = timeLine + 1;
-    if (count < 0 || static_cast<std::size_t>(count) > lines.size() - first) return 0;
+    if (count < 0) return stop("the count of frames is negative", lines, framesLine);
+    if (static_cast<std::size_t>(count) > lines.size() - first) {
+        return stop("the count of frames is " + std::to_string(count) + ", but " +
+                        std::to_string(lines.size() - first) + " lines follow the \"Frame Time:\" line",
+                    lines, framesLine);
+    }
     const std::size_t perFrame = channels.size();
     // Reserved for the values the frame lines can hold (two bytes each at least), never more.
     std::size_t bytes = 0;
@@ -228,7 +266,12 @@ std::size_t qv_BVHMotion::parseMotion(const Lines& lines, std::size_t start)
         for (std::size_t c = 0; c < perFrame; ++c) {
             const std::string_view token = tokens.next();
             double value = 0.0;
-            if (token.empty() || !readNumber(token, value)) return 0;
+            if (token.empty()) {
+                return stop("a frame has fewer values than the " + std::to_string(perFrame) +
+                                " channels of the HIERARCHY",
+                            lines, first + f);
+            }
+            if (!readNumber(token, value)) return stop("a value of a frame is out of range", lines, first + f);
             values.push_back(value);
         }
     }

@@ -14,6 +14,9 @@
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/skin_animation.h"
 
+class qv_ReadReport;
+struct qv_LoadReport;
+
 // A BVH motion-capture file: the joint hierarchy as a tree of joint models (one per ROOT,
 // JOINT and End Site, without shapes) with offsets and channels, and the channel values of
 // every frame. Playing moves and turns the joint models frame by frame; the motion can also
@@ -49,6 +52,10 @@ public:
     ~qv_BVHMotion();
     qv_BVHMotion(const qv_BVHMotion&) = delete;
     qv_BVHMotion& operator=(const qv_BVHMotion&) = delete;
+
+    // Where a failed read tells why and at which line it stopped (not owned; null for
+    // none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
 
     // Reads a file; false (and the object reset) when it cannot be read or does not hold a
     // hierarchy followed by a complete motion.
@@ -105,6 +112,13 @@ private:
         std::int32_t type;
     };
 
+    // Records why the read stops, at the line of lines[at] (none past the last); false.
+    bool fail(const std::string& why, const std::vector<std::string_view>& lines, std::size_t at) const;
+    // The same for a part of the file: 0, the lines a part that cannot be read consumes.
+    std::size_t stop(const std::string& why, const std::vector<std::string_view>& lines, std::size_t at) const
+    {
+        return fail(why, lines, at) ? 1 : 0;
+    }
     bool read(const std::vector<std::string_view>& lines);
     std::size_t parseHierarchy(const std::vector<std::string_view>& lines, std::size_t start);
     std::size_t parseMotion(const std::vector<std::string_view>& lines, std::size_t start);
@@ -121,6 +135,11 @@ private:
     int currentFrame = 0;
     int frameCount = 0;
     double frameTime = 0.033;
+
+    qv_LoadReport* loadReport = nullptr;
+    // During a read: its report and the text its lines come from.
+    const qv_ReadReport* report = nullptr;
+    std::string_view readText;
 };
 
 #endif

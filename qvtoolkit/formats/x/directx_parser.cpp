@@ -7,10 +7,13 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/read_report.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr std::size_t HEADER_LIMIT = 511;
 const char* const ROOT_NAME = "_D3DXParser_root";
+const char* const FORMAT = "DirectX";
 
 // Template names compare without regard to case.
 bool sameName(std::string_view a, std::string_view b)
@@ -45,14 +49,36 @@ std::string withoutChars(std::string_view text, std::string_view drop)
     return out;
 }
 
-// A version token: four digits followed by "txt".
-bool isTextVersion(std::string_view token)
+// A version token: four digits followed by the form ("txt" for text).
+bool isVersion(std::string_view token)
 {
-    if (token.size() != 7 || token.substr(4) != "txt") return false;
+    if (token.size() != 7) return false;
     for (std::size_t i = 0; i < 4; ++i) {
         if (token[i] < '0' || token[i] > '9') return false;
     }
     return true;
+}
+
+// Why the first line is no header of a text file; empty when it is one.
+std::string headerFault(std::string_view fileBytes)
+{
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, HEADER_LIMIT);
+    std::string_view line;
+    if (!lines.next(line)) return "the file is empty";
+    qv_Tokenizer tokens(line);
+    if (tokens.next() != "xof") return "the first line does not start with \"xof\" (not a DirectX file)";
+    const std::string_view version = tokens.next();
+    if (!isVersion(version)) return "the first line has no version such as \"0303txt\" after \"xof\"";
+    if (version.substr(4) != "txt") {
+        return "a file in the form \"" + std::string(version.substr(4)) +
+               "\": only text files (\"txt\") are read";
+    }
+    int floatSize = 0;
+    const std::string_view size = tokens.next();
+    if (size.empty() || !qv_readInteger(size, floatSize) || (floatSize != 32 && floatSize != 64)) {
+        return "the first line does not end in the float size 32 or 64";
+    }
+    return std::string();
 }
 
 // How many of `count` items the rest of the input can hold, each taking at least
@@ -72,6 +98,9 @@ class qv_DirectXParser::Values {
 public:
     explicit Values(qv_TextLines& source) : lines(source) {}
 
+    // Whether a value was missing because the file ended.
+    bool ended() const { return atEnd; }
+
     // Data of a new block begins on the line after the block's opening line.
     void startBlock() { tokens = qv_Tokenizer(std::string_view(), qv_TokenSet::semicolons()); }
 
@@ -81,7 +110,10 @@ public:
             out = tokens.next();
             if (!out.empty()) return true;
             std::string_view line;
-            if (!lines.next(line)) return false;  // the file ends inside a value
+            if (!lines.next(line)) {  // the file ends inside a value
+                atEnd = true;
+                return false;
+            }
             tokens = qv_Tokenizer(line, qv_TokenSet::semicolons());
         }
     }
@@ -120,6 +152,7 @@ public:
 private:
     qv_TextLines& lines;
     qv_Tokenizer tokens{std::string_view(), qv_TokenSet::semicolons()};
+    bool atEnd = false;
 };
 
 // ---- entry points and header ----
@@ -130,42 +163,60 @@ qv_DirectXParser::qv_DirectXParser(qv_ParserData* mesh, qv_SkinAnimation* animat
 {
 }
 
-bool qv_DirectXParser::checkHeader(std::string_view fileBytes)
-{
-    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, HEADER_LIMIT);
-    std::string_view line;
-    if (!lines.next(line)) return false;
-    qv_Tokenizer tokens(line);
-    if (tokens.next() != "xof") return false;
-    if (!isTextVersion(tokens.next())) return false;
-    int floatSize = 0;
-    const std::string_view size = tokens.next();
-    return !size.empty() && qv_readInteger(size, floatSize) && (floatSize == 32 || floatSize == 64);
-}
+bool qv_DirectXParser::checkHeader(std::string_view fileBytes) { return headerFault(fileBytes).empty(); }
 
 bool qv_DirectXParser::readFile(const std::string& fileName, const std::string& objectName,
                                 int materialId, int buildArgument)
 {
-    if (!meshTarget) return false;
+    const qv_ReadReport reporting(loadReport, FORMAT);
+    if (!meshTarget) return reporting.fail("there is no mesh to read into");
     qv_FileBytes bytes;
-    if (!bytes.load(fileName)) return false;
+    if (!bytes.load(fileName)) return reporting.fail("cannot open the file");
     return readFileData(bytes.view(), objectName, materialId, buildArgument);
 }
 
 bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::string& objectName,
                                     int materialId, int buildArgument)
 {
-    if (!meshTarget || !checkHeader(fileBytes)) return false;
+    const qv_ReadReport reporting(loadReport, FORMAT);
+    if (!meshTarget) return reporting.fail("there is no mesh to read into");
+    if (!checkHeader(fileBytes)) {
+        return reporting.active() ? reporting.fail(headerFault(fileBytes), fileBytes.empty() ? 0 : 1) : false;
+    }
+    report = &reporting;
+    bool read = false;
     try {
         reset();
         qv_TextLines lines = qv_TextLines::fileLines(fileBytes, LINE_LIMIT);
+        readLines = &lines;
         Values values(lines);
-        if (!readBody(lines, values, objectName) || !meshFound) return false;
-        if (animationTarget) makeBones();
-        return build(materialId, buildArgument);
+        read = readBody(lines, values, objectName);
+        readLines = nullptr;  // what fails from here on has no line of its own
+        if (read && !meshFound) {
+            read = fail(objectName.empty() ? std::string("the file has no Mesh")
+                                           : "there is no Mesh named \"" + objectName +
+                                                 "\" nor one inside a Frame of that name");
+        }
+        if (read && animationTarget) makeBones();
+        if (read) read = build(materialId, buildArgument) || fail("the mesh refuses the faces read");
     } catch (const std::exception&) {  // out of memory: the model cannot be held
-        return false;
+        readLines = nullptr;
+        read = fail("out of memory");
     }
+    report = nullptr;
+    readLines = nullptr;
+    return read;
+}
+
+bool qv_DirectXParser::fail(const std::string& why) const
+{
+    if (!report) return false;
+    return readLines ? report->fail(why, *readLines) : report->fail(why);
+}
+
+bool qv_DirectXParser::badValue(const Values& values, const std::string& where, const std::string& why) const
+{
+    return fail(values.ended() ? "the file ends inside " + where : why);
 }
 
 void qv_DirectXParser::reset()
@@ -218,7 +269,9 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
 {
     const int parent = current;
     const int depth = nodes[static_cast<std::size_t>(parent)].depth + 1;
-    if (static_cast<std::size_t>(depth) > MAX_NESTING) return false;
+    if (static_cast<std::size_t>(depth) > MAX_NESTING) {
+        return fail("blocks nest deeper than " + std::to_string(MAX_NESTING) + " levels");
+    }
     qv_Tokenizer words(line.substr(0, line.find('{')));
     const std::string_view templateName = words.next();
     const std::string_view instanceName = words.next();
@@ -232,7 +285,8 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
             frame.matrix = static_cast<int>(matrices.size());
             matrices.emplace_back();
         }
-        return values.matrix(matrices[static_cast<std::size_t>(frame.matrix)]);
+        return values.matrix(matrices[static_cast<std::size_t>(frame.matrix)]) ||
+               badValue(values, "a FrameTransformMatrix", "a FrameTransformMatrix is not 16 numbers");
     }
     if (!meshFound && sameName(templateName, "mesh") && meshNameMatches(current, objectName)) {
         return readMesh(values, current);
@@ -258,7 +312,7 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
 
 bool qv_DirectXParser::closeBlock()
 {
-    if (current == 0) return false;  // closes past the root
+    if (current == 0) return fail("a \"}\" that closes no block");  // closes past the root
     if (current == meshNode) {
         insideMesh = false;
         meshNode = -1;
@@ -284,27 +338,46 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
 {
     meshParent = nodes[static_cast<std::size_t>(node)].parent;
     meshMatrix = matrixOf(meshParent);
+    const char* const where = "the Mesh";
     int vertexCount = 0;
-    if (!values.count(vertexCount)) return false;
+    if (!values.count(vertexCount)) {
+        return badValue(values, where, "the Mesh does not start with its count of vertices");
+    }
     // The shortest vertex, "0 0 0" and a separator, takes six bytes.
     positions.reserve(holdable(vertexCount, values.remaining(), 6));
     for (int i = 0; i < vertexCount; ++i) {
         double xyz[3];
         for (double& value : xyz) {
-            if (!values.real(value)) return false;
+            if (!values.real(value)) return badValue(values, where, "a vertex of the Mesh is not three numbers");
         }
         positions.emplace_back(xyz[0], xyz[1], xyz[2]);
     }
     int faceCount = 0;
-    if (!values.count(faceCount)) return false;
+    if (!values.count(faceCount)) {
+        return badValue(values, where,
+                        "the count of faces after the " + std::to_string(vertexCount) +
+                            " vertices is missing (more vertices than the count says?)");
+    }
     faces.reserve(holdable(faceCount, values.remaining(), 8));  // "3 0 1 2" and a separator
     for (int f = 0; f < faceCount; ++f) {
         Face face{};
-        if (!values.integer(face.corners) || (face.corners != 3 && face.corners != 4)) return false;
+        if (!values.integer(face.corners)) {
+            return badValue(values, where, "a face of the Mesh does not start with its count of corners");
+        }
+        if (face.corners != 3 && face.corners != 4) {
+            return fail("a face of " + std::to_string(face.corners) + " corners (only 3 or 4 are read)");
+        }
         for (int k = 0; k < face.corners; ++k) {
             int index = 0;
+            if (!values.integer(index)) {
+                return badValue(values, where, "a corner of a face is not a whole number");
+            }
             // A corner must name a vertex of the list.
-            if (!values.integer(index) || index < 0 || index >= vertexCount) return false;
+            if (index < 0 || index >= vertexCount) {
+                return fail("a face names vertex " + std::to_string(index) + ", but the Mesh has " +
+                            std::to_string(vertexCount) + " vertices (0 to " + std::to_string(vertexCount - 1) +
+                            ")");
+            }
             face.vertex[k] = index;
         }
         faces.push_back(face);
@@ -316,13 +389,16 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
 
 bool qv_DirectXParser::readTextureCoords(Values& values)
 {
+    const char* const where = "the MeshTextureCoords";
     int count = 0;
-    if (!values.count(count)) return false;
+    if (!values.count(count)) return badValue(values, where, "the MeshTextureCoords do not start with their count");
     coords.clear();
     coords.reserve(holdable(count, values.remaining(), 4));  // "0 0" and a separator
     for (int i = 0; i < count; ++i) {
         double u = 0.0, v = 0.0;
-        if (!values.real(u) || !values.real(v)) return false;
+        if (!values.real(u) || !values.real(v)) {
+            return badValue(values, where, "a texture coordinate is not two numbers");
+        }
         coords.emplace_back(u, 1.0 - v);
     }
     return true;
@@ -330,13 +406,20 @@ bool qv_DirectXParser::readTextureCoords(Values& values)
 
 bool qv_DirectXParser::readMaterialList(Values& values)
 {
+    const char* const where = "the MeshMaterialList";
     int materials = 0, count = 0;
-    if (!values.count(materials) || !values.count(count)) return false;
+    if (!values.count(materials) || !values.count(count)) {
+        return badValue(values, where, "the MeshMaterialList does not start with its counts of materials and faces");
+    }
     faceMaterials.clear();
     faceMaterials.reserve(holdable(count, values.remaining(), 2));
     for (int i = 0; i < count; ++i) {
         int id = 0;
-        if (!values.integer(id) || id < 0 || id >= materials) return false;
+        if (!values.integer(id)) return badValue(values, where, "a face's material is not a whole number");
+        if (id < 0 || id >= materials) {
+            return fail("a face has material " + std::to_string(id) + ", but the list has " +
+                        std::to_string(materials) + " materials (0 to " + std::to_string(materials - 1) + ")");
+        }
         faceMaterials.push_back(id);
     }
     return true;
@@ -344,25 +427,32 @@ bool qv_DirectXParser::readMaterialList(Values& values)
 
 bool qv_DirectXParser::readSkinWeights(Values& values)
 {
+    const char* const where = "the SkinWeights";
     auto set = std::make_unique<qv_SkinWeights>();
     std::string_view name;
-    if (!values.token(name)) return false;
+    if (!values.token(name)) return badValue(values, where, "");
     set->boneName = withoutChars(name, "\"");
     int count = 0;
-    if (!values.count(count)) return false;
+    if (!values.count(count)) {
+        return badValue(values, where, "the SkinWeights have no count of vertices after the bone name");
+    }
     set->vertexIndices.reserve(holdable(count, values.remaining(), 4));  // an index and a weight
     for (int k = 0; k < count; ++k) {
         int index = 0;
-        if (!values.integer(index)) return false;
+        if (!values.integer(index)) {
+            return badValue(values, where, "a vertex of the SkinWeights is not a whole number");
+        }
         set->vertexIndices.push_back(index);
     }
     set->weights.reserve(set->vertexIndices.size());
     for (int k = 0; k < count; ++k) {
         double weight = 0.0;
-        if (!values.real(weight)) return false;
+        if (!values.real(weight)) return badValue(values, where, "a weight of the SkinWeights is not a number");
         set->weights.push_back(weight);
     }
-    if (!values.matrix(set->offsetMatrix)) return false;
+    if (!values.matrix(set->offsetMatrix)) {
+        return badValue(values, where, "the offset matrix of the SkinWeights is not 16 numbers");
+    }
     skin.addSkinWeights(std::move(set));
     skinWeightsRead = true;
     return true;
@@ -370,8 +460,12 @@ bool qv_DirectXParser::readSkinWeights(Values& values)
 
 bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneAnimation)
 {
+    const char* const where = "an AnimationKey";
     int type = 0, count = 0;
-    if (!values.count(type) || type > 2 || !values.count(count)) return false;
+    if (!values.count(type) || type > 2) {
+        return badValue(values, where, "an AnimationKey does not start with its type 0, 1 or 2");
+    }
+    if (!values.count(count)) return badValue(values, where, "an AnimationKey has no count of keys after its type");
     const int expected = type == 0 ? 4 : 3;
     // The shortest key, "0 3 0 0 0" and a separator, takes ten bytes.
     const std::size_t reserve = holdable(count, values.remaining(), 10);
@@ -381,10 +475,16 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
     for (int k = 0; k < count; ++k) {
         double time = 0.0;
         int valueCount = 0;
-        if (!values.real(time) || !values.integer(valueCount) || valueCount != expected) return false;
+        if (!values.real(time) || !values.integer(valueCount)) {
+            return badValue(values, where, "a key does not start with its time and count of values");
+        }
+        if (valueCount != expected) {
+            return fail("a key of " + std::to_string(valueCount) + " values, its type needs " +
+                        std::to_string(expected));
+        }
         double v[4] = {0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < expected; ++i) {
-            if (!values.real(v[i])) return false;
+            if (!values.real(v[i])) return badValue(values, where, "a value of a key is not a number");
         }
         if (type == 0) {
             // (w, x, y, z) is kept with its scalar negated.

@@ -13,7 +13,9 @@
 
 class qv_ParserData;
 class qv_IFSTexture;
+class qv_ReadReport;
 class qv_TextLines;
+struct qv_LoadReport;
 
 // Reads one mesh of a DirectX .x text file, with the frame hierarchy around it, its skin
 // weights and its keyframe animations: the mesh goes to the mesh target, the skeleton and
@@ -36,6 +38,10 @@ public:
     // mesh target.
     qv_DirectXParser(qv_ParserData* mesh, qv_SkinAnimation* animation,
                      qv_IFSTexture* coordinateTarget = nullptr);
+
+    // Where a failed read tells why and at the line of the value where it stopped (not
+    // owned; null for none). The reads give the same results with or without one.
+    void setReport(qv_LoadReport* report) { loadReport = report; }
 
     // Reads the mesh named objectName (directly or through an enclosing frame; the first
     // mesh for an empty name). Material id -1 keeps every face, another value the faces of
@@ -70,6 +76,10 @@ private:
     class Values;
 
     void reset();
+    // Records why the read stops, at the line delivered last; false.
+    bool fail(const std::string& why) const;
+    // The same for a value that could not be read: the file's end, or the reason.
+    bool badValue(const Values& values, const std::string& where, const std::string& why) const;
     bool readBody(qv_TextLines& lines, Values& values, const std::string& objectName);
     void boneReference(std::string_view line);
     bool openBlock(std::string_view line, Values& values, const std::string& objectName);
@@ -89,6 +99,10 @@ private:
     qv_ParserData* meshTarget;
     qv_SkinAnimation* animationTarget;
     qv_IFSTexture* coordinateTarget;
+    qv_LoadReport* loadReport = nullptr;
+    // During a read: its report and lines.
+    const qv_ReadReport* report = nullptr;
+    const qv_TextLines* readLines = nullptr;
 
     std::vector<Node> nodes;
     // The matrices of the blocks that have one (most blocks have none).
