@@ -2,8 +2,10 @@
 // played on its joint models (nextFrame past the wrap, setFrame out of range on both sides,
 // world placements read), converted into the animations of a skeleton built from its own
 // joints, and handed to a small skinned mesh whose bones carry the common joint names, which
-// is posed at several key times with every vertex mapped.
+// is posed at several key times with every vertex mapped. Read again with a load report, it
+// answers alike and gives a reason exactly when it fails.
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -100,8 +102,16 @@ void convert(const qv_BVHMotion& motion)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     qv_BVHMotion motion;
-    if (!motion.readBVHData(std::string_view(reinterpret_cast<const char*>(data), size))) {
+    const bool read = motion.readBVHData(bytes);
+    // With a load report: the same answer and motion, and a reason exactly when the read fails.
+    qv_LoadReport report;
+    qv_BVHMotion reported;
+    reported.setReport(&report);
+    check(reported.readBVHData(bytes) == read && report.failed() == !read && report.line >= 0);
+    check(reported.getJointCount() == motion.getJointCount() && reported.getFrameCount() == motion.getFrameCount());
+    if (!read) {
         check(motion.getJointCount() == 0 && motion.getFrameCount() == 0);
         return 0;
     }

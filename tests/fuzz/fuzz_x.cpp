@@ -2,12 +2,14 @@
 // mesh with its animation object (every face), and into a textured mesh with material
 // filter 0. Each result is then played as a program would: the skeleton posed at several
 // times (before the start, inside and after the keys), every vertex mapped and moved, the
-// normals brought up to date, and every bone's matrices read.
+// normals brought up to date, and every bone's matrices read. Read again with a load report,
+// it answers alike and gives a reason exactly when it fails.
 #include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/skin_animation.h"
 #include "qvtoolkit/shape/texture.h"
+#include "tests/fuzz/mesh_use.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,5 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     readMesh(text);
     readTextured(text);
+    // With a load report: the same answer and mesh, and a reason exactly when the read fails.
+    qv_fuzz::checkReport([&](qv_IndexFaceSet& mesh, qv_LoadReport* report) {
+        qv_DirectXParser parser(&mesh, mesh.getAnimationData());
+        parser.setReport(report);
+        return parser.readFileData(text, "", -1, 1);
+    });
     return 0;
 }
