@@ -37,6 +37,7 @@ bool read(const std::string& text, qv_IndexFaceSet&, qv_LoadReport* report)
 
 const ReportCase CASES[] = {
     {"no motion", hierarchy(), 0, "the file ends inside the HIERARCHY (no MOTION follows)"},
+    {"neither hierarchy nor motion", "ROOT Hips\n{\n}\n", 0, "the file has no MOTION"},
     {"no frame count", "MOTION\nFrame Time: 0.04\n", 1, "no \"Frames:\" line follows the MOTION"},
     {"no frame time", hierarchy() + "MOTION\nFrames: 2\n" + TWO_FRAMES, 12,
      "no \"Frame Time:\" line follows the \"Frames:\" line"},

@@ -27,6 +27,7 @@ bool read(const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport* report)
 }
 
 const ReportCase CASES[] = {
+    {"empty", "", 0, "the file is empty"},
     {"not a DirectX file", "solid x\n", 1, "the first line does not start with \"xof\" (not a DirectX file)"},
     {"binary form", "xof 0303bin 0032\n", 1, "a file in the form \"bin\": only text files (\"txt\") are read"},
     {"float size", "xof 0303txt 0016\n", 1, "the first line does not end in the float size 32 or 64"},
