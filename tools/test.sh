@@ -35,7 +35,10 @@ stage "sanitizer build (address, undefined)"
 cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
+# Windowed tests (label gui) run one at a time and take most of this stage's time under the
+# sanitizers; they run in the normal build, and the drawing code they reach runs here too
+# through the off-screen GL tests (label gl).
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE "fuzz|gui")
 
 if [ -d "$root/tests/fuzz" ] && ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   stage "fuzz targets: replay and fixed runs"
