@@ -127,15 +127,22 @@ if [ "$case_name" = character ]; then
   [ "$(differ paused1 paused2)" -eq 0 ] || fail "space did not pause"
   echo "play and pause: $moving of 4 pairs moved while playing, still when paused"
 
-  # Steps: right shows the next frame, left goes back to exactly the same picture.
-  press Right; shot next
-  [ "$(differ paused2 next)" -gt 0 ] || fail "right arrow did not step"
-  press Left; shot back
-  [ "$(differ paused2 back)" -eq 0 ] || fail "left arrow did not go back to the same frame"
+  # Steps: right shows the next frame, left goes back to exactly the same picture. They start
+  # from the first frame (choosing a motion shows it): a pause falls anywhere, also between two
+  # frames or on a held pose. A loaded machine may draw a step after the picture is taken, so
+  # each picture is looked at again for a while.
+  press Down; press Up; sleep 0.5; shot first
+  press Right
+  for _ in $(seq 20); do shot next; [ "$(differ first next)" -gt 0 ] && break; sleep 0.15; done
+  [ "$(differ first next)" -gt 0 ] || fail "right arrow did not step"
+  press Left
+  for _ in $(seq 20); do shot back; [ "$(differ first back)" -eq 0 ] && break; sleep 0.15; done
+  [ "$(differ first back)" -eq 0 ] || fail "left arrow did not go back to the same frame"
   echo "steps: forward changes the picture, back restores it"
 
   # Another motion: up/down go to the next motion, shown from its first frame.
-  press Down; press Right; press Right; press Right; shot other
+  press Down; press Right; press Right; press Right
+  for _ in $(seq 20); do shot other; [ "$(differ next other)" -gt 0 ] && break; sleep 0.15; done
   [ "$(differ next other)" -gt 0 ] || fail "down arrow did not change the motion"
   alive || fail "qvview ended"
   close_and_expect 0
