@@ -1,34 +1,13 @@
 // Playing a skinned mesh or a motion allocates nothing per frame: every allocation of this
-// test program is counted through the global allocation functions below.
+// test program is counted (tests/support/allocation_counter.h).
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/skin_animation.h"
 #include "tests/formats/x/x_checks.h"
-
-namespace {
-std::atomic<long> allocationCount{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// Kept out of line: inlined into a caller, the compiler would see malloc'ed memory from
-// operator new reach free and warn about a mismatch that is none.
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
