@@ -6,6 +6,7 @@
 
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
@@ -104,29 +105,36 @@ bool headerAccepted(std::string_view text, const qv_ReadReport& report)
     return true;
 }
 
+// Reads the faces, line by line; a reader can go on with later lines.
 class FaceReader {
 public:
-    explicit FaceReader(bool merge) : lists(merge) {}
-
-    bool read(std::string_view text, const qv_ReadReport& report)
+    // A reader of the text's first lines, or of a later part read from scratch (`later`:
+    // from a "3DFACE" line, its vertices numbered from 1 in it and never merged).
+    FaceReader(bool merge, const qv_ReadReport& report, bool later = false)
+        : lists(merge), report(&report), given(later ? 0 : ALL_CORNERS)
     {
-        lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
-        qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
+    }
+
+    // Reads the lines; false when the vertices outgrow a mesh (the only failure), or when a
+    // later part's face takes a corner value from a face before the part.
+    bool read(qv_TextLines& lines)
+    {
         WordTest contains;
-        bool inFace = false;
-        std::size_t faceLine = 0;
         for (std::string_view line; lines.next(line);) {
             if (!inFace) {
                 if (contains(line, "3dface")) {
                     inFace = true;
                     fourthGiven = false;
-                    faceLine = report.lineOf(lines);
+                    faceLine = report->lineOf(lines);
                 }
                 continue;
             }
             if (endsFace(line)) {
-                if (!emit()) return report.fail("more vertices than a mesh can hold", lines);
-                if (report.active()) polygonLines.push_back(faceLine);
+                if (!emit()) {
+                    failureLine = report->lineOf(lines);
+                    return false;
+                }
+                if (report->active()) polygonLines.push_back(faceLine);
                 inFace = false;
                 continue;
             }
@@ -135,17 +143,51 @@ public:
             const int code = cornerCodeOf(line);
             if (code < 0) continue;
             corners[code / 3][code % 3] = qv_lenientReal(qv_Tokenizer(value).next());
+            given |= 1u << code;
             if (code >= 9) fourthGiven = true;
         }
         return true;
     }
 
+    // Whether the lines read so far end outside a face.
+    bool betweenFaces() const { return !inFace; }
+
+    // Goes on as if these lines had read the later ones read by `later` (from a "3DFACE"
+    // line that these lines reach between faces); false when the vertices outgrow a mesh.
+    bool appendLater(FaceReader& later)
+    {
+        if (!lists.appendLater(later.lists)) return false;
+        polygonLines.insert(polygonLines.end(), later.polygonLines.begin(), later.polygonLines.end());
+        return true;
+    }
+
+    // Back to the start, for reading the lines again.
+    void restart()
+    {
+        lists.clear();
+        polygonLines.clear();
+        inFace = false;
+        fourthGiven = false;
+        for (auto& corner : corners) corner[0] = corner[1] = corner[2] = 0.0;
+    }
+
+    const qv_ReadReport& readReport() const { return *report; }
+
     qv_MeshLists lists;
     std::vector<std::size_t> polygonLines;  // the line of each face's 3DFACE, with a report
+    std::size_t failureLine = 0;
+    bool tookEarlierValue = false;
 
 private:
+    static constexpr unsigned ALL_CORNERS = (1u << 12) - 1;
+    static constexpr unsigned FIRST_THREE = (1u << 9) - 1;
+
     bool emit()
     {
+        if ((FIRST_THREE | (fourthGiven ? ALL_CORNERS : 0u)) & ~given) {
+            tookEarlierValue = true;
+            return false;
+        }
         const qv_Vector third(corners[2][0], corners[2][1], corners[2][2]);
         const qv_Vector fourth(corners[3][0], corners[3][1], corners[3][2]);
         const int count = fourthGiven && fourth != third ? 4 : 3;
@@ -158,10 +200,38 @@ private:
         return true;
     }
 
+    const qv_ReadReport* report;
+    bool inFace = false;
+    std::size_t faceLine = 0;
     // Kept from face to face.
     double corners[4][3] = {};
     bool fourthGiven = false;
+    unsigned given;  // the corner values set, a bit per code in CORNER_CODES' order
 };
+
+// The faces, a large text in two parts on two threads: the second part, cut before a
+// "3DFACE" line, is read from scratch, and when the first part ends between faces and the
+// second's faces take no corner value from before it (as in every file that gives each face
+// its corners) its lists are joined to the first's. Otherwise the lines are read again on one
+// thread, to give exactly what that read gives.
+bool readFaces(qv_TextLines lines, FaceReader& reader)
+{
+    const std::size_t cut = qv_splitPoint(lines, [](std::string_view line) { return WordTest()(line, "3dface"); });
+    if (cut > 0) {
+        const qv_TextLines whole = lines;
+        qv_TextLines first = lines.takeLines(cut);
+        FaceReader later(false, reader.readReport(), true);
+        later.lists.reserveFor(lines.remaining(), FACE_BYTES, FACE_BYTES / 3);
+        bool firstRead = false;
+        bool laterRead = false;
+        qv_runTwo([&] { firstRead = reader.read(first); }, [&] { laterRead = later.read(lines); });
+        if (!firstRead) return false;
+        if (reader.betweenFaces() && laterRead && reader.appendLater(later)) return true;
+        reader.restart();
+        lines = whole;
+    }
+    return reader.read(lines);
+}
 
 }  // namespace
 
@@ -182,8 +252,10 @@ bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
     if (!headerAccepted(text, report)) return false;
-    FaceReader faces(mergeFlag != 0);
-    if (!faces.read(text, report)) return false;
+    FaceReader faces(mergeFlag != 0, report);
+    faces.lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
+    if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
+        return report.fail("more vertices than a mesh can hold", faces.failureLine);
     target->prepareBuild();
     if (!target->buildMesh(faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag))
         return report.refused(faces.lists.positions.size(), faces.lists.polygons, faces.polygonLines);

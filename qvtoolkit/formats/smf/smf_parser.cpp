@@ -1,7 +1,9 @@
 #include "qvtoolkit/formats/smf/smf_parser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/parser_data.h"
@@ -45,14 +48,15 @@ struct Counts {
     std::int32_t faces = 0;
     std::size_t vertexLine = 0;
     std::size_t faceLine = 0;
+    bool vertexCounted = false;  // a "#$vertices" line was read
+    bool faceCounted = false;
 };
 
 // The count and vertex passes read the same lines, so they share one walk: the counts of
 // the last count lines, and every vertex line's position.
-void readCountsAndVertices(std::string_view text, const qv_ReadReport& report, Counts& counts,
+void readCountsAndVertices(qv_TextLines& lines, const qv_ReadReport& report, Counts& counts,
                            std::vector<qv_Vector>& positions)
 {
-    qv_TextLines lines = qv_TextLines::fileLines(text, COUNT_LIMIT);
     for (std::string_view line; lines.next(line);) {
         qv_Tokenizer tokens(line);
         const std::string_view first = tokens.next();
@@ -64,13 +68,42 @@ void readCountsAndVertices(std::string_view text, const qv_ReadReport& report, C
         } else if (first == "#$vertices") {
             counts.vertices = qv_lenientInteger(tokens.next());
             counts.vertexLine = report.lineOf(lines);
+            counts.vertexCounted = true;
             // Room for the declared vertices, as far as the rest of the text can hold them.
             if (counts.vertices > 0)
                 positions.reserve(std::min<std::size_t>(counts.vertices, lines.remaining() / MIN_LINE));
         } else if (first == "#$faces") {
             counts.faces = qv_lenientInteger(tokens.next());
             counts.faceLine = report.lineOf(lines);
+            counts.faceCounted = true;
         }
+    }
+}
+
+// A line begins anywhere: every line is read alike, whatever came before.
+bool anyLine(std::string_view) { return true; }
+
+// The same for the whole text, a large one in two parts on two threads, whose positions are
+// joined in order and whose later count lines win, as they do on one thread.
+void readCountsAndVertices(std::string_view text, const qv_ReadReport& report, Counts& counts,
+                           std::vector<qv_Vector>& positions)
+{
+    qv_TextLines lines = qv_TextLines::fileLines(text, COUNT_LIMIT);
+    const std::size_t cut = qv_splitPoint(lines, anyLine);
+    if (cut == 0) return readCountsAndVertices(lines, report, counts, positions);
+    qv_TextLines first = lines.takeLines(cut);
+    Counts later;
+    std::vector<qv_Vector> laterPositions;
+    qv_runTwo([&] { readCountsAndVertices(first, report, counts, positions); },
+              [&] { readCountsAndVertices(lines, report, later, laterPositions); });
+    positions.insert(positions.end(), laterPositions.begin(), laterPositions.end());
+    if (later.vertexCounted) {
+        counts.vertices = later.vertices;
+        counts.vertexLine = later.vertexLine;
+    }
+    if (later.faceCounted) {
+        counts.faces = later.faces;
+        counts.faceLine = later.faceLine;
     }
 }
 
@@ -93,26 +126,46 @@ void readFaceNumbers(std::string_view line, std::size_t from, std::vector<std::i
     }
 }
 
-// Face lines until there are `count` polygons, each reversed; false when the text ends
+// Face lines until there are `count` polygons, each reversed; false when the lines end
 // first. With a report, the line of each polygon.
-bool readFaces(std::string_view text, std::int32_t count, qv_ParserData::PolygonList& polygons,
+bool readFaces(qv_TextLines& lines, std::size_t count, qv_ParserData::PolygonList& polygons,
                const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
-    // The text bounds the room taken for the count.
-    polygons.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), text.size() / MIN_LINE));
-    qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
     std::vector<std::int32_t> numbers;
-    for (std::string_view line; lines.next(line);) {
+    for (std::string_view line; polygons.size() < count && lines.next(line);) {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] != 'f') continue;
         numbers.clear();
         readFaceNumbers(line, first + 1, numbers);
         polygons.emplace_back(numbers.rbegin(), numbers.rend());
         if (report.active()) polygonLines.push_back(report.lineOf(lines));
-        if (polygons.size() == static_cast<std::size_t>(count)) return true;
     }
-    polygons.clear();
-    return false;
+    return polygons.size() == count;
+}
+
+// The same for the whole text, a large one in two parts on two threads: the second part's
+// polygons complete the first's when those fall short of the count.
+bool readFaces(std::string_view text, std::int32_t declared, qv_ParserData::PolygonList& polygons,
+               const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
+{
+    const std::size_t count = static_cast<std::size_t>(declared);
+    // The text bounds the room taken for the count.
+    polygons.reserve(std::min(count, text.size() / MIN_LINE));
+    qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
+    const std::size_t cut = qv_splitPoint(lines, anyLine);
+    if (cut == 0) return readFaces(lines, count, polygons, report, polygonLines);
+    qv_TextLines first = lines.takeLines(cut);
+    qv_ParserData::PolygonList laterPolygons;
+    std::vector<std::size_t> laterLines;
+    laterPolygons.reserve(std::min(count, lines.remaining() / MIN_LINE));
+    bool complete = false;
+    qv_runTwo([&] { complete = readFaces(first, count, polygons, report, polygonLines); },
+              [&] { readFaces(lines, count, laterPolygons, report, laterLines); });
+    if (complete) return true;
+    const std::size_t taken = std::min(count - polygons.size(), laterPolygons.size());
+    std::move(laterPolygons.begin(), laterPolygons.begin() + static_cast<std::ptrdiff_t>(taken), std::back_inserter(polygons));
+    if (report.active()) polygonLines.insert(polygonLines.end(), laterLines.begin(), laterLines.begin() + static_cast<std::ptrdiff_t>(taken));
+    return polygons.size() == count;
 }
 
 // 0-based numbering: when a number is below 1, every number is raised so that the smallest

@@ -7,6 +7,7 @@
 
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
@@ -116,39 +117,105 @@ std::string notSTL(std::string_view bytes)
     return why;
 }
 
-bool readAscii(std::string_view text, qv_MeshLists& lists, const qv_ReadReport& report,
-               std::vector<std::size_t>& polygonLines)
-{
-    // The first line is read as it comes, even when it is the last.
-    qv_TextLines header = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
-    std::string_view line;
-    if (!header.next(line) || !qv_containsLowered(line, "solid")) return report.fail(notSTL(text), 1);
-    qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
-    if (report.active()) lines.numberFrom(header.nextLineNumber());
-    lists.reserveFor(text.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
+
+// Reads the facets' loops of text lines, line by line; a reader can go on with later lines.
+class LoopReader {
+public:
+    LoopReader(bool merge, const qv_ReadReport& report) : lists(merge), report(&report) {}
+
+    // Reads the lines; false at the first that fails the read (`failure` then tells why).
+    bool read(qv_TextLines& lines)
+    {
+        for (std::string_view line; lines.next(line);) {
+            const Keywords keywords = keywordsOf(line);
+            if (keywords.outer) {
+                if (open) return fail("\"outer loop\" inside a loop: the \"endloop\" before it is missing", lines);
+                open = true;
+                openLine = report->lineOf(lines);
+                loop.clear();
+            } else if (keywords.endloop) {
+                if (!open) return fail("\"endloop\" without \"outer loop\"", lines);
+                lists.polygons.push_back(loop);
+                if (report->active()) polygonLines.push_back(openLine);
+                open = false;
+            } else if (open) {
+                if (keywords.vertex == std::string_view::npos) continue;
+                const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
+                if (number == 0) return fail("more vertices than a mesh can hold", lines);
+                loop.push_back(number);
+            }
+        }
+        return true;
+    }
+
+    // Whether the lines read so far close every loop they open.
+    bool closed() const { return !open; }
+
+    // After the last line.
+    bool finish() { return !open || fail("the file ends inside the loop opened here (no \"endloop\")", openLine); }
+
+    // Goes on as if these lines had read the later ones read by `later` (from a line where no
+    // loop is open); false when the vertices outgrow a mesh.
+    bool appendLater(LoopReader& later)
+    {
+        if (!lists.appendLater(later.lists)) return false;
+        polygonLines.insert(polygonLines.end(), later.polygonLines.begin(), later.polygonLines.end());
+        open = later.open;
+        openLine = later.openLine;
+        return true;
+    }
+
+    // Back to the start, for reading the lines again.
+    void restart()
+    {
+        lists.clear();
+        polygonLines.clear();
+        open = false;
+    }
+
+    const qv_ReadReport& readReport() const { return *report; }
+
+    qv_MeshLists lists;
+    std::vector<std::size_t> polygonLines;  // with a report
+    std::string failure;
+    std::size_t failureLine = 0;
+
+private:
+    bool fail(std::string why, std::size_t line)
+    {
+        failure = std::move(why);
+        failureLine = line;
+        return false;
+    }
+    bool fail(std::string why, const qv_TextLines& lines) { return fail(std::move(why), report->lineOf(lines)); }
+
+    const qv_ReadReport* report;
     bool open = false;
     std::size_t openLine = 0;
     std::vector<std::int32_t> loop;
-    while (lines.next(line)) {
-        const Keywords keywords = keywordsOf(line);
-        if (keywords.outer) {
-            if (open) return report.fail("\"outer loop\" inside a loop: the \"endloop\" before it is missing", lines);
-            open = true;
-            openLine = report.lineOf(lines);
-            loop.clear();
-        } else if (keywords.endloop) {
-            if (!open) return report.fail("\"endloop\" without \"outer loop\"", lines);
-            lists.polygons.push_back(loop);
-            if (report.active()) polygonLines.push_back(openLine);
-            open = false;
-        } else if (open) {
-            if (keywords.vertex == std::string_view::npos) continue;
-            const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
-            if (number == 0) return report.fail("more vertices than a mesh can hold", lines);
-            loop.push_back(number);
-        }
+};
+
+// The lines after the first, a large text in two parts on two threads: the second part, cut
+// before an "outer loop" line, is read from scratch, and when the first part ends with its
+// loops closed (as in every well-formed file) its lists are joined to the first's. Otherwise
+// the lines are read again on one thread, to give exactly what that read gives.
+bool readLoops(qv_TextLines lines, LoopReader& reader)
+{
+    const std::size_t cut = qv_splitPoint(lines, [](std::string_view line) { return keywordsOf(line).outer; });
+    if (cut > 0) {
+        const qv_TextLines whole = lines;
+        qv_TextLines first = lines.takeLines(cut);
+        LoopReader later(false, reader.readReport());
+        later.lists.reserveFor(lines.remaining(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
+        bool firstRead = false;
+        bool laterRead = false;
+        qv_runTwo([&] { firstRead = reader.read(first); }, [&] { laterRead = later.read(lines); });
+        if (!firstRead) return false;
+        if (reader.closed() && laterRead && reader.appendLater(later)) return reader.finish();
+        reader.restart();
+        lines = whole;
     }
-    return !open || report.fail("the file ends inside the loop opened here (no \"endloop\")", openLine);
+    return reader.read(lines) && reader.finish();
 }
 
 }  // namespace
@@ -176,11 +243,21 @@ bool qv_STLParser::readData(std::string_view bytes, int mergeFlag)
 
 bool qv_STLParser::parse(std::string_view bytes, const qv_ReadReport& report, int mergeFlag)
 {
-    qv_MeshLists lists(mergeFlag != 0);
-    std::vector<std::size_t> polygonLines;  // of a text file, with a report
-    const bool read = isBinary(bytes) ? readBinary(bytes, lists, report) : readAscii(bytes, lists, report, polygonLines);
-    if (!read) return false;
+    LoopReader reader(mergeFlag != 0, report);
+    if (isBinary(bytes)) {
+        if (!readBinary(bytes, reader.lists, report)) return false;
+    } else {
+        // The first line is read as it comes, even when it is the last.
+        qv_TextLines header = qv_TextLines::fileLinesToEnd(bytes, LINE_LIMIT);
+        std::string_view line;
+        if (!header.next(line) || !qv_containsLowered(line, "solid")) return report.fail(notSTL(bytes), 1);
+        qv_TextLines lines = qv_TextLines::fileLines(bytes.substr(bytes.size() - header.remaining()), LINE_LIMIT);
+        if (report.active()) lines.numberFrom(header.nextLineNumber());
+        reader.lists.reserveFor(bytes.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
+        if (!readLoops(lines, reader)) return report.fail(reader.failure, reader.failureLine);
+    }
+    qv_MeshLists& lists = reader.lists;
     if (!target->buildMesh(lists.positions, lists.polygons, nullptr, mergeFlag))
-        return report.refused(lists.positions.size(), lists.polygons, polygonLines);
+        return report.refused(lists.positions.size(), lists.polygons, reader.polygonLines);
     return true;
 }

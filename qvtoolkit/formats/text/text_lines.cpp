@@ -141,6 +141,7 @@ qv_TextLines qv_TextLines::takeLines(std::size_t count)
     qv_TextLines part(text.substr(position, count), policy, limit);
     part.whole = whole;
     part.wholeOffset = wholeOffset + position;
+    part.breaks = part.breaksBefore = breaksBefore;
     position += count;
     return part;
 }

@@ -12,6 +12,7 @@
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/material.h"
+#include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
@@ -264,25 +265,69 @@ private:
     // The point list: the first point ends at a comma or a line feed, and whichever comes
     // first says how the later points end: at the next comma or "]", or at the next line
     // feed or "]". Each point begins at the first character that can begin a number. No
-    // search goes past the "]": a point that would end beyond it is not read.
+    // search goes past the "]": a point that would end beyond it is not read. A long list
+    // is read in two parts at once, the second's points merged or appended after the first's.
     bool readPoints(std::size_t keyword)
     {
         std::size_t open = 0;
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
         const std::size_t stop = close + 1;
-        std::size_t begin = NUMBER_STARTS.find(text, open + 1, stop);
-        std::size_t end = FIRST_POINT_ENDS.find(text, begin, stop);
+        const std::size_t begin = NUMBER_STARTS.find(text, open + 1, stop);
+        const std::size_t end = FIRST_POINT_ENDS.find(text, begin, stop);
         if (end == stop) return true;
         const CharSet& ends = text[end] == ',' ? COMMA_POINT_ENDS : LINE_POINT_ENDS;
+        const std::size_t cut = close - end < qv_splitLimits().textBytes ? NONE : pointCut(end, close, ends);
+        std::size_t full = NONE;  // where the lists had no room left
+        if (cut == NONE) {
+            return readPointRun(begin, end, stop, NONE, ends, lists, pointNumbers, full) ||
+                   failAt("more vertices than a mesh can hold", full);
+        }
+        const std::size_t laterBegin = NUMBER_STARTS.find(text, cut, stop);
+        const std::size_t laterEnd = ends.find(text, laterBegin, stop);
+        qv_MeshLists later(false);
+        std::vector<std::int32_t> laterNumbers;
+        later.positions.reserve((close - cut) / 16);
+        bool firstRead = false;
+        bool laterRead = true;
+        std::size_t laterFull = NONE;
+        qv_runTwo([&] { firstRead = readPointRun(begin, end, stop, cut, ends, lists, pointNumbers, full); },
+                  [&] {
+                      if (laterEnd != stop)
+                          laterRead = readPointRun(laterBegin, laterEnd, stop, NONE, ends, later, laterNumbers, laterFull);
+                  });
+        if (!firstRead) return failAt("more vertices than a mesh can hold", full);
+        if (!laterRead) {
+            // Too many points for the second part's own lists; merged, they may still fit.
+            return readPointRun(laterBegin, laterEnd, stop, NONE, ends, lists, pointNumbers, full) ||
+                   failAt("more vertices than a mesh can hold", full);
+        }
+        for (std::size_t i = 0; i < later.positions.size(); ++i) {
+            const std::int32_t number = lists.add(later.positions[i]);
+            if (number == 0) return failAt("more vertices than a mesh can hold", nthPointBegin(laterBegin, stop, ends, i));
+            pointNumbers.push_back(number);
+        }
+        return true;
+    }
+
+    // Reads the points from the one at [begin, end) on, until a point would end at `stop` or
+    // after the point that ends at `last`, into the lists and the point numbers; false at a
+    // point the lists have no room for (where it begins in `full`).
+    bool readPointRun(std::size_t begin, std::size_t end, std::size_t stop, std::size_t last, const CharSet& ends,
+                      qv_MeshLists& into, std::vector<std::int32_t>& numbers, std::size_t& full) const
+    {
         while (begin < end) {
             qv_Tokenizer tokens(text.substr(begin, end - begin));
             const double x = qv_lenientReal(tokens.next());
             const double y = qv_lenientReal(tokens.next());
             const double z = qv_lenientReal(tokens.next());
-            const std::int32_t number = lists.add(qv_Vector(x, y, z));
-            if (number == 0) return failAt("more vertices than a mesh can hold", begin);
-            pointNumbers.push_back(number);
+            const std::int32_t number = into.add(qv_Vector(x, y, z));
+            if (number == 0) {
+                full = begin;
+                return false;
+            }
+            numbers.push_back(number);
+            if (end == last) break;
             begin = NUMBER_STARTS.find(text, end, stop);
             end = ends.find(text, begin, stop);
             if (end == stop) break;
@@ -290,32 +335,83 @@ private:
         return true;
     }
 
+    // Where a point list may be cut in two: a point's end near the middle of (first, close),
+    // the end of the first point; NONE for none. The points are read end to end, each from
+    // the first character after the one before's end that can begin a number to the next
+    // end: an end with such a character between it and the end before is always a point's.
+    std::size_t pointCut(std::size_t first, std::size_t close, const CharSet& ends) const
+    {
+        constexpr std::size_t SEARCHED = std::size_t(1) << 20;
+        const std::size_t middle = first + (close - first) / 2;
+        std::size_t before = middle;
+        while (before > first && !ends(text[before])) --before;
+        for (std::size_t at = ends.find(text, middle + 1, close); at < close && at - middle < SEARCHED;
+             before = at, at = ends.find(text, at + 1, close)) {
+            if (NUMBER_STARTS.find(text, before + 1, at) < at) return at;
+        }
+        return NONE;
+    }
+
+    // Where the point `n` (counted from 0) of a run that begins at `begin` begins.
+    std::size_t nthPointBegin(std::size_t begin, std::size_t stop, const CharSet& ends, std::size_t n) const
+    {
+        for (; n > 0; --n) begin = NUMBER_STARTS.find(text, ends.find(text, begin, stop), stop);
+        return begin;
+    }
+
     // The index list: entries separated by commas, spaces and tabs; -1 ends a polygon, any
-    // other value names a point of this Shape (one that names none fails the read).
+    // other value names a point of this Shape (one that names none fails the read). A long
+    // list is read in two parts at once, cut after a -1.
     bool readIndices(std::size_t keyword)
     {
         std::size_t open = 0;
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
+        const std::size_t cut = close - open < qv_splitLimits().textBytes ? NONE : indexCut(open, close);
+        if (cut == NONE) return readIndexRun(open + 1, close, lists.polygons, polygonPlaces, why, whyAt);
+        qv_ParserData::PolygonList laterPolygons;
+        std::vector<std::size_t> laterPlaces;
+        std::string laterWhy;
+        std::size_t laterWhyAt = NONE;
+        laterPolygons.reserve((close - cut) / 8);
+        bool firstRead = false;
+        bool laterRead = false;
+        qv_runTwo([&] { firstRead = readIndexRun(open + 1, cut, lists.polygons, polygonPlaces, why, whyAt); },
+                  [&] { laterRead = readIndexRun(cut, close, laterPolygons, laterPlaces, laterWhy, laterWhyAt); });
+        if (!firstRead) return false;
+        std::move(laterPolygons.begin(), laterPolygons.end(), std::back_inserter(lists.polygons));
+        polygonPlaces.insert(polygonPlaces.end(), laterPlaces.begin(), laterPlaces.end());
+        if (laterRead) return true;
+        why = std::move(laterWhy);
+        whyAt = laterWhyAt;
+        return false;
+    }
+
+    // Reads the entries that begin in [from, to) (`from` begins one, and a polygon), into the
+    // polygons with their places when kept; false at an entry that names no point, with why
+    // and where when places are kept.
+    bool readIndexRun(std::size_t from, std::size_t to, qv_ParserData::PolygonList& polygons,
+                      std::vector<std::size_t>& places, std::string& whyNot, std::size_t& whereNot) const
+    {
         std::vector<std::int32_t> polygon;
-        std::size_t polygonPlace = open + 1;
-        for (std::size_t k = open + 1; k < close;) {
-            const std::size_t stop = ENTRY_ENDS.find(text, k, close);
+        std::size_t polygonPlace = from;
+        for (std::size_t k = from; k < to;) {
+            const std::size_t stop = ENTRY_ENDS.find(text, k, to);
             const std::string_view entry = text.substr(k, stop - k);
             const std::size_t place = k;
             k = stop + 1;
             if (NUMBER_STARTS.find(entry, 0, entry.size()) == entry.size()) continue;
             const std::int32_t value = qv_lenientInteger(qv_Tokenizer(entry).next());
             if (value == -1) {
-                lists.polygons.push_back(polygon);
-                if (keepPlaces) polygonPlaces.push_back(polygonPlace);
+                polygons.push_back(polygon);
+                if (keepPlaces) places.push_back(polygonPlace);
                 polygon.clear();
                 polygonPlace = k;
             } else if (value < 0 || static_cast<std::size_t>(value) >= pointNumbers.size()) {
                 if (keepPlaces) {
-                    why = "a coordIndex entry names point " + std::to_string(value) + ", its Shape has " +
-                          std::to_string(pointNumbers.size()) + " (counted from 0)";
-                    whyAt = place;
+                    whyNot = "a coordIndex entry names point " + std::to_string(value) + ", its Shape has " +
+                             std::to_string(pointNumbers.size()) + " (counted from 0)";
+                    whereNot = place;
                 }
                 return false;
             } else {
@@ -324,6 +420,25 @@ private:
             }
         }
         return true;  // a polygon without its -1 is dropped
+    }
+
+    // Where an index list may be cut in two: the start of an entry near the middle of
+    // (open, close) right after a -1 entry; NONE for none. Every character after a separator
+    // begins an entry.
+    std::size_t indexCut(std::size_t open, std::size_t close) const
+    {
+        constexpr std::size_t SEARCHED = std::size_t(1) << 20;
+        const std::size_t middle = open + (close - open) / 2;
+        std::size_t before = middle;
+        while (before > open && !ENTRY_ENDS(text[before])) --before;
+        for (std::size_t at = ENTRY_ENDS.find(text, middle + 1, close); at < close && at - middle < SEARCHED;
+             before = at, at = ENTRY_ENDS.find(text, at + 1, close)) {
+            const std::string_view entry = text.substr(before + 1, at - before - 1);
+            if (NUMBER_STARTS.find(entry, 0, entry.size()) < entry.size() &&
+                qv_lenientInteger(qv_Tokenizer(entry).next()) == -1)
+                return at + 1;
+        }
+        return NONE;
     }
 
     std::string_view text;

@@ -8,6 +8,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/formats/mqo/mqo_checks.h"
+#include "tests/support/split_reads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Everything one read delivers, each array as its bytes.
-struct Outcome {
-    std::vector<std::pair<std::string, std::string>> parts;
-
-    template <typename T>
-    void add(const std::string& name, const std::vector<T>& values)
-    {
-        parts.emplace_back(name, std::string(reinterpret_cast<const char*>(values.data()),
-                                             values.size() * sizeof(T)));
-    }
-    void add(const std::string& name, long long value) { parts.emplace_back(name, std::to_string(value)); }
-    void add(const std::string& name, const qv_LoadReport& report)
-    {
-        parts.emplace_back(name, report.format + ": " + report.reason + " at line " + std::to_string(report.line));
-    }
-};
 
 // A mesh built by the reader's list path: the reader hands a plain indexed face set its
 // arrays at once, and any other class the per-triangle lists.
@@ -107,27 +90,14 @@ Outcome readAllWays(const std::string& text, const std::string& object)
     return out;
 }
 
-constexpr std::size_t NEVER = std::numeric_limits<std::size_t>::max();
-
 // The ways of splitting compared with the read on one thread.
 const std::vector<qv_SplitLimits> SPLITS = {
     {0, 0},      // every run of data lines and every mesh build split
     {40, 2},     // runs read on their own, short ones on one thread
-    {NEVER, 0},  // the text on one thread, the mesh build split
+    {NEVER_SPLIT, 0},  // the text on one thread, the mesh build split
 };
 // The most splitting alone, for the many broken forms.
 const std::vector<qv_SplitLimits> MOST_SPLIT = {{0, 0}};
-
-class SplitLimitsGuard {
-public:
-    SplitLimitsGuard() : saved(qv_splitLimits()) {}
-    ~SplitLimitsGuard() { qv_setSplitLimits(saved); }
-    SplitLimitsGuard(const SplitLimitsGuard&) = delete;
-    SplitLimitsGuard& operator=(const SplitLimitsGuard&) = delete;
-
-private:
-    qv_SplitLimits saved;
-};
 
 Outcome readWith(const qv_SplitLimits& limits, const std::string& text, const std::string& object)
 {
@@ -141,42 +111,17 @@ bool sameEverySplit(const std::string& text, const std::string& label, const std
                     const std::vector<qv_SplitLimits>& splits = SPLITS)
 {
     SplitLimitsGuard guard;
-    const Outcome single = readWith({NEVER, NEVER}, text, object);
+    const Outcome single = readWith({NEVER_SPLIT, NEVER_SPLIT}, text, object);
     bool same = true;
     for (const qv_SplitLimits& split : splits) {
-        const Outcome parted = readWith(split, text, object);
-        EXPECT_EQ(parted.parts.size(), single.parts.size());
-        for (std::size_t i = 0; i < single.parts.size() && i < parted.parts.size(); ++i) {
-            if (parted.parts[i] != single.parts[i]) {
-                ADD_FAILURE() << label << ", object " << object << ": " << single.parts[i].first << " differ with split limits "
-                              << split.textBytes << " bytes, " << split.meshFaces << " faces";
-                same = false;
-                break;
-            }
+        const std::string difference = single.firstDifference(readWith(split, text, object));
+        if (!difference.empty()) {
+            ADD_FAILURE() << label << ", object " << object << ": " << difference << " differ with split limits "
+                          << split.textBytes << " bytes, " << split.meshFaces << " faces";
+            same = false;
         }
     }
     return same;
-}
-
-// Broken forms of a text: cut at every line start and in the middle of every line, and
-// with a line's first byte replaced by each of a few troublemakers.
-std::vector<std::string> brokenForms(const std::string& text)
-{
-    std::vector<std::string> forms;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        forms.push_back(text.substr(0, start));
-        forms.push_back(text.substr(0, (start + end) / 2));
-        for (char bad : {'}', '\0', 'x'}) {
-            std::string changed = text;
-            changed[start] = bad;
-            forms.push_back(changed);
-        }
-        start = end + 1;
-    }
-    return forms;
 }
 
 std::vector<std::string> mqoFilesIn(const std::filesystem::path& folder)
@@ -283,7 +228,7 @@ TEST(MQOTwoThreads, KeptInputsAndTheirBrokenFormsReadAsOnOneThread)
         const std::string text = fileText(file);
         const std::vector<std::string> objects = objectNames(text);
         for (const std::string& object : objects) sameEverySplit(text, file, object);
-        for (const std::string& broken : brokenForms(text)) {
+        for (const std::string& broken : brokenForms(text, std::string("}\0x", 3))) {
             if (!sameEverySplit(broken, file + " (broken)", objects.front(), MOST_SPLIT)) break;
         }
     }
@@ -301,7 +246,7 @@ TEST(MQOTwoThreads, LargeModelReadsAsOnOneThread)
     }
     sameEverySplit(text, "grid");
     SplitLimitsGuard guard;
-    const Outcome single = readWith({NEVER, NEVER}, text, "obj");
+    const Outcome single = readWith({NEVER_SPLIT, NEVER_SPLIT}, text, "obj");
     const Outcome usual = readWith(qv_SplitLimits(), text, "obj");
     EXPECT_TRUE(usual.parts == single.parts);
 }

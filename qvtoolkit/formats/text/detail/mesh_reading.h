@@ -49,9 +49,9 @@ bool qv_readMeshFile(qv_ParserData* target, qv_BuildHook hook, const std::string
     if (target == nullptr) return false;
     if (hook == qv_BuildHook::FIRST) target->prepareBuild();
     return qv_guardedRead(report, [&] {
-        std::vector<unsigned char> bytes;
-        if (!qv_readFileBytes(fileName, bytes)) return report.fail("cannot open the file");
-        return parse(qv_bytesText(bytes));
+        qv_FileBytes bytes;
+        if (!bytes.load(fileName)) return report.fail("cannot open the file");
+        return parse(bytes.view());
     });
 }
 
@@ -81,6 +81,35 @@ struct qv_MeshLists {
         const std::size_t polygonEstimate = textBytes / bytesPerPolygon;
         polygons.reserve(polygonEstimate);
         positions.reserve(merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
+    }
+
+    // Appends the lists of a later stretch of the same text that were read on their own
+    // (`later` not merging: each of its vertices appended and numbered from 1 in it), as if
+    // these lists had gone on to read that stretch: its vertices merged or appended here in
+    // the order they came, its polygons renumbered and moved here. False when the vertices
+    // outgrow a mesh; these lists are then spoilt, and the caller reads the whole text again
+    // in order, to fail where one read fails.
+    bool appendLater(qv_MeshLists& later)
+    {
+        std::vector<std::int32_t> numbers(later.positions.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            numbers[i] = add(later.positions[i]);
+            if (numbers[i] == 0) return false;
+        }
+        polygons.reserve(polygons.size() + later.polygons.size());
+        for (std::vector<std::int32_t>& polygon : later.polygons) {
+            for (std::int32_t& number : polygon) number = numbers[static_cast<std::size_t>(number) - 1];
+            polygons.push_back(std::move(polygon));
+        }
+        return true;
+    }
+
+    // Empty again, with the next vertex numbered 1.
+    void clear()
+    {
+        table.clear();
+        positions.clear();
+        polygons.clear();
     }
 
     bool merge;

@@ -53,7 +53,7 @@ public:
 
     // Numbers the lines from `first` on (before any is delivered): the lines of a text that
     // goes on from where another's stopped count on from there.
-    void numberFrom(std::size_t first) { breaks = first > 0 ? first - 1 : 0; }
+    void numberFrom(std::size_t first) { breaks = breaksBefore = first > 0 ? first - 1 : 0; }
 
     // Reads lines until one contains the marker (left in `line`); false when the text runs
     // out first.
@@ -116,6 +116,7 @@ private:
     bool delivered = false;
     mutable std::size_t countedTo = 0;
     mutable std::size_t breaks = 0;
+    std::size_t breaksBefore = 0;  // the lines before the whole text (numberFrom)
     std::size_t position = 0;
     Policy policy;
     std::size_t limit;
