@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/shape/skin_animation.h"
 
 // The renderer hands the position and normal arrays to the graphics library as packed
@@ -48,13 +49,19 @@ bool qv_IndexFaceSet::allocate(int faces, int corners, int vertices, Allocation&
     }
     try {
         const qv_FloatVector zero(qv_Vector(0.0, 0.0, 0.0));
-        out.positions.assign(static_cast<std::size_t>(vertices), zero);
-        out.faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners),
-                               0u);
-        out.faceMaterials.assign(static_cast<std::size_t>(faces), -1);
-        out.vertexMoved.assign(static_cast<std::size_t>(vertices), 0);
+        const std::size_t vertexCount = static_cast<std::size_t>(vertices);
+        const std::size_t faceCount = static_cast<std::size_t>(faces);
+        const std::size_t cornerCount = faceCount * static_cast<std::size_t>(corners);
+        qv_reserveLarge(out.positions, vertexCount);
+        out.positions.assign(vertexCount, zero);
+        qv_reserveLarge(out.faceIndices, cornerCount);
+        out.faceIndices.assign(cornerCount, 0u);
+        qv_reserveLarge(out.faceMaterials, faceCount);
+        out.faceMaterials.assign(faceCount, -1);
+        qv_reserveLarge(out.vertexMoved, vertexCount);
+        out.vertexMoved.assign(vertexCount, 0);
         // Reserved now so that moving vertices never has to allocate.
-        out.movedVertices.reserve(static_cast<std::size_t>(vertices));
+        qv_reserveLarge(out.movedVertices, vertexCount);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -179,11 +186,13 @@ bool qv_IndexFaceSet::takeMeshArrays(std::vector<qv_FloatVector>&& positionList,
     }
     Allocation fresh;
     try {
+        qv_reserveLarge(fresh.vertexMoved, vertices);
         fresh.vertexMoved.assign(vertices, 0);
         // Reserved now so that moving vertices never has to allocate.
-        fresh.movedVertices.reserve(vertices);
+        qv_reserveLarge(fresh.movedVertices, vertices);
         const bool withMaterials = materialIds.size() == faces;
         if (!withMaterials) {
+            qv_reserveLarge(fresh.faceMaterials, faces);
             fresh.faceMaterials.assign(faces, -1);
         }
         fresh.positions.swap(positionList);

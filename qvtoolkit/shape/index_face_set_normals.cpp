@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
@@ -44,6 +45,7 @@ public:
     void bucket() {
         const std::size_t span = high - low;
         const std::size_t faces = indices.size() / corners;
+        qv_reserveLarge(end, span + 1);
         end.assign(span + 1, 0);
         for (std::size_t f = 0; f < faces; ++f) {
             for (std::size_t k = 0; k < corners; ++k) {
@@ -58,6 +60,7 @@ public:
             end[v + 1] += end[v];
         }
         // Filling moves each bucket's start to its end: bucket v is then [end[v - 1], end[v]).
+        qv_reserveLarge(sides, end[span]);
         sides.resize(end[span]);
         for (std::size_t f = 0; f < faces; ++f) {
             for (std::size_t k = 0; k < corners; ++k) {
@@ -68,6 +71,7 @@ public:
                 }
             }
         }
+        qv_reserveLarge(seen, vertices - low);
         seen.assign(vertices - low, 0);
         count = 0;
         unique([this](std::uint32_t, std::uint32_t) { ++count; }, 0);
@@ -184,6 +188,7 @@ void qv_IndexFaceSet::storeFaceNormal(int face) {
 
 void qv_IndexFaceSet::computeAllFaceNormals() {
     const std::size_t faces = static_cast<std::size_t>(faceCount);
+    qv_reserveLarge(faceNormals, faces);
     faceNormals.resize(faces);
     if (vertexNormals.empty()) {
         // Nothing to mark dirty: every face's normal on its own, in halves when large.
@@ -269,7 +274,10 @@ void qv_IndexFaceSet::computeAllVertexNormals() {
     const std::size_t vertices = static_cast<std::size_t>(vertexCount);
     const std::size_t faces = static_cast<std::size_t>(faceCount);
     const std::size_t corners = static_cast<std::size_t>(getCornerCount());
-    std::vector<double> sum(vertices * 3, 0.0);
+    std::vector<double> sum;
+    qv_reserveLarge(sum, vertices * 3);
+    sum.assign(vertices * 3, 0.0);
+    qv_reserveLarge(vertexNormals, vertices);
     vertexNormals.resize(vertices);
     // Each vertex sums its faces' normals in face order, whichever half of the vertices it
     // is in, so that both ways give the same bits.
@@ -293,9 +301,10 @@ void qv_IndexFaceSet::computeAllVertexNormals() {
             vertexNormals[v] = qv_FloatVector(n);
         }
     });
+    qv_reserveLarge(vertexDirty, vertices);
     vertexDirty.assign(vertices, 0);
     dirtyVertices.clear();
-    dirtyVertices.reserve(vertices);
+    qv_reserveLarge(dirtyVertices, vertices);
 }
 
 void qv_IndexFaceSet::refreshDirtyVertexNormals() {
@@ -400,12 +409,14 @@ void qv_IndexFaceSet::buildEdgeList() {
             EdgeRange first(faceIndices, corners, vertices, 0, middle);
             EdgeRange second(faceIndices, corners, vertices, middle, all);
             qv_runTwo([&] { first.bucket(); }, [&] { second.bucket(); });
+            qv_reserveLarge(list, 2 * (first.edgeCount() + second.edgeCount()));
             list.resize(2 * (first.edgeCount() + second.edgeCount()));
             std::uint32_t* const out = list.data();
             qv_runTwo([&] { first.write(out); }, [&] { second.write(out + 2 * first.edgeCount()); });
         } else {
             EdgeRange whole(faceIndices, corners, vertices, 0, all);
             whole.bucket();
+            qv_reserveLarge(list, 2 * whole.edgeCount());
             list.resize(2 * whole.edgeCount());
             whole.write(list.data());
         }

@@ -1,5 +1,6 @@
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 
+#include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/formats/load_report.h"
 
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
@@ -67,7 +68,7 @@ class SeenPairs {
 public:
     explicit SeenPairs(std::size_t vertices) : head(vertices, -1), tail(vertices, -1), count(vertices, 0)
     {
-        pool.reserve(vertices);  // a pair for each vertex is usual: the pool grows only at seams
+        qv_reserveLarge(pool, vertices);  // a pair for each vertex is usual: the pool grows only at seams
     }
 
     bool isNew(std::size_t v) const { return head[v] < 0; }
@@ -364,7 +365,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         vertexOpen = role == Role::VERTEX;
         declaredVertexCount = count;
         // A hint only, never more than the rest of the input could hold (two bytes a line).
-        parsedPositions.reserve(parsedPositions.size() +
+        qv_reserveLarge(parsedPositions, parsedPositions.size() +
                                 std::min<std::size_t>(static_cast<std::size_t>(count), remaining / 2));
     } else if (objectOpen && name == "face") {
         const int count = qv_lenientInteger(argument);
@@ -466,7 +467,7 @@ bool qv_MQOParser::readDataRun(qv_TextLines& lines, int materialFilter)
         if (vertexOpen) {
             const std::size_t declared = static_cast<std::size_t>(declaredVertexCount);
             if (declared > parsedPositions.size()) {
-                secondPositions.reserve(std::min(declared - parsedPositions.size(), secondBytes / 2));
+                qv_reserveLarge(secondPositions, std::min(declared - parsedPositions.size(), secondBytes / 2));
             }
         } else {
             secondFaces.reserve(
@@ -524,10 +525,10 @@ long long qv_MQOParser::cornerCheck() const
 
 void qv_MQOParser::FaceLists::reserve(std::size_t triangles)
 {
-    corners.reserve(corners.size() + 3 * triangles);
-    cornerCoords.reserve(cornerCoords.size() + 3 * triangles);
-    hasCoords.reserve(hasCoords.size() + triangles);
-    materialIds.reserve(materialIds.size() + triangles);
+    qv_reserveLarge(corners, corners.size() + 3 * triangles);
+    qv_reserveLarge(cornerCoords, cornerCoords.size() + 3 * triangles);
+    qv_reserveLarge(hasCoords, hasCoords.size() + triangles);
+    qv_reserveLarge(materialIds, materialIds.size() + triangles);
 }
 
 void qv_MQOParser::FaceLists::append(const FaceLists& later)
@@ -562,7 +563,7 @@ bool qv_MQOParser::readBinaryVertices(std::string_view data)
 {
     constexpr std::size_t VERTEX_BYTES = 12;
     if (data.size() % VERTEX_BYTES != 0) return false;
-    parsedPositions.reserve(parsedPositions.size() + data.size() / VERTEX_BYTES);
+    qv_reserveLarge(parsedPositions, parsedPositions.size() + data.size() / VERTEX_BYTES);
     for (std::size_t at = 0; at < data.size(); at += VERTEX_BYTES) {
         double xyz[3];
         for (int k = 0; k < 3; ++k) {
@@ -759,7 +760,7 @@ void qv_MQOParser::removeUnreferencedVertices()
         finalPositions = std::move(parsedPositions);  // every vertex used: numbers stay
     } else {
         finalPositions.clear();
-        finalPositions.reserve(static_cast<std::size_t>(next));
+        qv_reserveLarge(finalPositions, static_cast<std::size_t>(next));
         for (std::size_t i = 0; i < renumbered.size(); ++i) {
             if (renumbered[i]) finalPositions.push_back(parsedPositions[i]);
         }
@@ -799,7 +800,7 @@ void qv_MQOParser::splitSeams()
 
 void qv_MQOParser::appendSeamCopies()
 {
-    finalPositions.reserve(finalPositions.size() + seamCopies.size());
+    qv_reserveLarge(finalPositions, finalPositions.size() + seamCopies.size());
     for (std::uint32_t v : seamCopies) finalPositions.push_back(finalPositions[v]);
     seamCopies.clear();
 }
@@ -864,7 +865,7 @@ bool qv_MQOParser::deliverMeshArrays()
 {
     auto* mesh = static_cast<qv_IndexFaceSet*>(meshTarget);
     std::vector<qv_FloatVector> positions;
-    positions.reserve(finalPositions.size() + seamCopies.size());
+    qv_reserveLarge(positions, finalPositions.size() + seamCopies.size());
     for (const qv_Vector& position : finalPositions) positions.emplace_back(position);
     for (std::uint32_t v : seamCopies) positions.emplace_back(finalPositions[v]);
     for (std::uint32_t& corner : faces.corners) --corner;

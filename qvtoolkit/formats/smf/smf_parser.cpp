@@ -71,7 +71,7 @@ void readCountsAndVertices(qv_TextLines& lines, const qv_ReadReport& report, Cou
             counts.vertexCounted = true;
             // Room for the declared vertices, as far as the rest of the text can hold them.
             if (counts.vertices > 0)
-                positions.reserve(std::min<std::size_t>(counts.vertices, lines.remaining() / MIN_LINE));
+                qv_reserveLarge(positions, std::min<std::size_t>(counts.vertices, lines.remaining() / MIN_LINE));
         } else if (first == "#$faces") {
             counts.faces = qv_lenientInteger(tokens.next());
             counts.faceLine = report.lineOf(lines);
@@ -150,14 +150,14 @@ bool readFaces(std::string_view text, std::int32_t declared, qv_ParserData::Poly
 {
     const std::size_t count = static_cast<std::size_t>(declared);
     // The text bounds the room taken for the count.
-    polygons.reserve(std::min(count, text.size() / MIN_LINE));
+    qv_reserveLarge(polygons, std::min(count, text.size() / MIN_LINE));
     qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
     const std::size_t cut = qv_splitPoint(lines, anyLine);
     if (cut == 0) return readFaces(lines, count, polygons, report, polygonLines);
     qv_TextLines first = lines.takeLines(cut);
     qv_ParserData::PolygonList laterPolygons;
     std::vector<std::size_t> laterLines;
-    laterPolygons.reserve(std::min(count, lines.remaining() / MIN_LINE));
+    qv_reserveLarge(laterPolygons, std::min(count, lines.remaining() / MIN_LINE));
     bool complete = false;
     qv_runTwo([&] { complete = readFaces(first, count, polygons, report, polygonLines); },
               [&] { readFaces(lines, count, laterPolygons, report, laterLines); });

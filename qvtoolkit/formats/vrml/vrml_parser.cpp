@@ -287,7 +287,7 @@ private:
         const std::size_t laterEnd = ends.find(text, laterBegin, stop);
         qv_MeshLists later(false);
         std::vector<std::int32_t> laterNumbers;
-        later.positions.reserve((close - cut) / 16);
+        qv_reserveLarge(later.positions, (close - cut) / 16);
         bool firstRead = false;
         bool laterRead = true;
         std::size_t laterFull = NONE;
@@ -373,7 +373,7 @@ private:
         std::vector<std::size_t> laterPlaces;
         std::string laterWhy;
         std::size_t laterWhyAt = NONE;
-        laterPolygons.reserve((close - cut) / 8);
+        qv_reserveLarge(laterPolygons, (close - cut) / 8);
         bool firstRead = false;
         bool laterRead = false;
         qv_runTwo([&] { firstRead = readIndexRun(open + 1, cut, lists.polygons, polygonPlaces, why, whyAt); },

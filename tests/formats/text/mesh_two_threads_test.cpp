@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ const std::vector<Format> FORMATS = {
      vrmlModel,
      {"  1 2 3,\n", "-1,\n", "99999, 1, 2, -1,\n", "]\n", "# a comment, 1 2 3\n", "Shape {\n"}},
 };
+
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
 // Every array of the mesh, merged and not, and the reports.
 Outcome readBothWays(const Format& format, const std::string& text)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/merge_table.h"
 #include "qvtoolkit/formats/text/detail/read_report.h"
@@ -79,8 +80,8 @@ struct qv_MeshLists {
     void reserveFor(std::size_t textBytes, std::size_t bytesPerPolygon, std::size_t bytesPerVertex)
     {
         const std::size_t polygonEstimate = textBytes / bytesPerPolygon;
-        polygons.reserve(polygonEstimate);
-        positions.reserve(merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
+        qv_reserveLarge(polygons, polygonEstimate);
+        qv_reserveLarge(positions, merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
     }
 
     // Appends the lists of a later stretch of the same text that were read on their own
