@@ -83,13 +83,34 @@ void readCountsAndVertices(qv_TextLines& lines, const qv_ReadReport& report, Cou
 // A line begins anywhere: every line is read alike, whatever came before.
 bool anyLine(std::string_view) { return true; }
 
-// The same for the whole text, a large one in two parts on two threads, whose positions are
-// joined in order and whose later count lines win, as they do on one thread.
-void readCountsAndVertices(std::string_view text, const qv_ReadReport& report, Counts& counts,
+bool isFaceLine(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == 'f';
+}
+
+// Where the face lines begin (the first of them) in a large text (0 in a small one): the
+// work of the passes is not spread evenly over a text that lists its vertices first, so its
+// parts are cut where the work divides.
+std::size_t firstFaceLine(std::string_view text)
+{
+    if (text.size() < qv_splitLimits().textBytes) return 0;
+    qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
+    for (std::string_view line; lines.next(line);) {
+        if (isFaceLine(line)) return static_cast<std::size_t>(line.data() - text.data());
+    }
+    return text.size();
+}
+
+// The same for the whole text, a large one in two parts on two threads, cut where the face
+// lines begin (the vertex lines on one, the face lines, where count lines are looked for, on
+// the other): the positions are joined in order and the later count lines win, as they do on
+// one thread.
+void readCountsAndVertices(std::string_view text, std::size_t facesFrom, const qv_ReadReport& report, Counts& counts,
                            std::vector<qv_Vector>& positions)
 {
     qv_TextLines lines = qv_TextLines::fileLines(text, COUNT_LIMIT);
-    const std::size_t cut = qv_splitPoint(lines, anyLine);
+    const std::size_t cut = qv_splitPoint(lines, anyLine, facesFrom);
     if (cut == 0) return readCountsAndVertices(lines, report, counts, positions);
     qv_TextLines first = lines.takeLines(cut);
     Counts later;
@@ -133,10 +154,9 @@ bool readFaces(qv_TextLines& lines, std::size_t count, qv_ParserData::PolygonLis
 {
     std::vector<std::int32_t> numbers;
     for (std::string_view line; polygons.size() < count && lines.next(line);) {
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] != 'f') continue;
+        if (!isFaceLine(line)) continue;
         numbers.clear();
-        readFaceNumbers(line, first + 1, numbers);
+        readFaceNumbers(line, line.find_first_not_of(" \t") + 1, numbers);
         polygons.emplace_back(numbers.rbegin(), numbers.rend());
         if (report.active()) polygonLines.push_back(report.lineOf(lines));
     }
@@ -145,14 +165,14 @@ bool readFaces(qv_TextLines& lines, std::size_t count, qv_ParserData::PolygonLis
 
 // The same for the whole text, a large one in two parts on two threads: the second part's
 // polygons complete the first's when those fall short of the count.
-bool readFaces(std::string_view text, std::int32_t declared, qv_ParserData::PolygonList& polygons,
+bool readFaces(std::string_view text, std::size_t facesFrom, std::int32_t declared, qv_ParserData::PolygonList& polygons,
                const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
     const std::size_t count = static_cast<std::size_t>(declared);
     // The text bounds the room taken for the count.
     qv_reserveLarge(polygons, std::min(count, text.size() / MIN_LINE));
     qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
-    const std::size_t cut = qv_splitPoint(lines, anyLine);
+    const std::size_t cut = qv_splitPoint(lines, anyLine, facesFrom + (text.size() - facesFrom) / 2);
     if (cut == 0) return readFaces(lines, count, polygons, report, polygonLines);
     qv_TextLines first = lines.takeLines(cut);
     qv_ParserData::PolygonList laterPolygons;
@@ -207,7 +227,8 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
     if (!hasMarkers(text, report)) return false;
     Counts counts;
     std::vector<qv_Vector> positions;
-    readCountsAndVertices(text, report, counts, positions);
+    const std::size_t facesFrom = firstFaceLine(text);
+    readCountsAndVertices(text, facesFrom, report, counts, positions);
     if (counts.vertices <= 0)
         return report.fail("the \"#$vertices\" count is not a whole number above 0", counts.vertexLine);
     if (counts.faces <= 0) return report.fail("the \"#$faces\" count is not a whole number above 0", counts.faceLine);
@@ -219,7 +240,7 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
     }
     qv_ParserData::PolygonList polygons;
     std::vector<std::size_t> polygonLines;
-    if (!readFaces(text, counts.faces, polygons, report, polygonLines)) {
+    if (!readFaces(text, facesFrom, counts.faces, polygons, report, polygonLines)) {
         return report.fail("\"#$faces\" declares " + std::to_string(counts.faces) +
                                " faces, the file has fewer \"f\" lines",
                            counts.faceLine);
