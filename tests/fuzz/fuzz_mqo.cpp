@@ -46,13 +46,6 @@ void readTextured(std::string_view text)
     useMesh(mesh);
 }
 
-// The same values, to the bit.
-template <typename T>
-bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 bool readMeshWith(std::string_view text, const qv_SplitLimits& limits, qv_IndexFaceSet& mesh)
 {
     qv_setSplitLimits(limits);
@@ -69,12 +62,7 @@ void readMesh(std::string_view text)
     const bool read = readMeshWith(text, {NEVER, NEVER}, mesh);
     check(readMeshWith(text, {0, 0}, split) == read);
     qv_setSplitLimits(qv_SplitLimits());
-    check(sameBytes(mesh.getVertexArray(), split.getVertexArray()) &&
-          sameBytes(mesh.getFaceIndexArray(), split.getFaceIndexArray()) &&
-          sameBytes(mesh.getFaceMaterialArray(), split.getFaceMaterialArray()) &&
-          sameBytes(mesh.getEdgeList(), split.getEdgeList()) &&
-          sameBytes(mesh.getVertexNormalArray(), split.getVertexNormalArray()) &&
-          sameBytes(mesh.getFaceNormalArray(), split.getFaceNormalArray()));
+    check(qv_fuzz::sameMesh(mesh, split));
     if (read) useMesh(mesh);
 }
 

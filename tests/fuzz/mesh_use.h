@@ -4,7 +4,12 @@
 // What the mesh fuzz targets do with a read mesh: every face corner names a vertex, the
 // normals are computed, read and updated after a move, the materials are read.
 #include "qvtoolkit/formats/load_report.h"
+#include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/index_face_set.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace qv_fuzz {
 
@@ -59,6 +64,42 @@ void readBothWays(Read read)
     if (plainRead && mergedRead) checkMerged(merged, plain);
     if (plainRead) useMesh(plain);
     if (mergedRead) useMesh(merged);
+}
+
+// The same values, to the bit.
+template <typename T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The mesh's arrays are the other's, to the bit.
+inline bool sameMesh(const qv_IndexFaceSet& a, const qv_IndexFaceSet& b)
+{
+    return sameBytes(a.getVertexArray(), b.getVertexArray()) && sameBytes(a.getFaceIndexArray(), b.getFaceIndexArray()) &&
+           sameBytes(a.getFaceMaterialArray(), b.getFaceMaterialArray()) && sameBytes(a.getEdgeList(), b.getEdgeList()) &&
+           sameBytes(a.getVertexNormalArray(), b.getVertexNormalArray()) &&
+           sameBytes(a.getFaceNormalArray(), b.getFaceNormalArray());
+}
+
+// A read with every text cut in two parts read on two threads (read(mesh, report) -> bool)
+// gives what the read on one thread gives: the answer, the mesh to the bit, the report.
+template <typename Read>
+void checkSplit(Read read)
+{
+    constexpr std::size_t NEVER = std::numeric_limits<std::size_t>::max();
+    qv_IndexFaceSet single;
+    qv_IndexFaceSet split;
+    qv_LoadReport singleReport;
+    qv_LoadReport splitReport;
+    qv_setSplitLimits({NEVER, NEVER});
+    const bool singleRead = read(single, &singleReport);
+    qv_setSplitLimits({0, NEVER});
+    const bool splitRead = read(split, &splitReport);
+    qv_setSplitLimits(qv_SplitLimits());
+    check(singleRead == splitRead);
+    check(singleReport.reason == splitReport.reason && singleReport.line == splitReport.line);
+    check(sameMesh(single, split));
 }
 
 // A read given a load report (read(mesh, report or null) -> bool) answers and builds as the
