@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
@@ -14,6 +15,7 @@
 #include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
+#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
@@ -147,63 +149,140 @@ void readFaceNumbers(std::string_view line, std::size_t from, std::vector<std::i
     }
 }
 
+// The polygons read, without a list each: every polygon's numbers one after the other, and
+// where each polygon ends.
+struct FaceList {
+    std::vector<std::int32_t> numbers;
+    std::vector<std::size_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+
+    // Takes the numbers of a face line, reversed.
+    void addLine(std::string_view line)
+    {
+        const std::size_t start = numbers.size();
+        readFaceNumbers(line, line.find_first_not_of(" \t") + 1, numbers);
+        std::reverse(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
+        ends.push_back(numbers.size());
+    }
+
+    // Appends the first `count` polygons of a later part.
+    void append(const FaceList& later, std::size_t count)
+    {
+        if (count == 0) return;
+        const std::size_t offset = numbers.size();
+        numbers.insert(numbers.end(), later.numbers.begin(),
+                       later.numbers.begin() + static_cast<std::ptrdiff_t>(later.ends[count - 1]));
+        for (std::size_t p = 0; p < count; ++p) ends.push_back(offset + later.ends[p]);
+    }
+
+    // The corner count every polygon has (0 when they differ or there are none).
+    std::size_t sameCorners() const
+    {
+        std::size_t begin = 0;
+        const std::size_t corners = ends.empty() ? 0 : ends.front();
+        for (std::size_t end : ends) {
+            if (end - begin != corners) return 0;
+            begin = end;
+        }
+        return corners;
+    }
+
+    // A list per polygon, as a mesh's build takes them.
+    qv_ParserData::PolygonList polygons() const
+    {
+        qv_ParserData::PolygonList lists;
+        lists.reserve(ends.size());
+        std::size_t begin = 0;
+        for (std::size_t end : ends) {
+            lists.emplace_back(numbers.begin() + static_cast<std::ptrdiff_t>(begin),
+                               numbers.begin() + static_cast<std::ptrdiff_t>(end));
+            begin = end;
+        }
+        return lists;
+    }
+};
+
 // Face lines until there are `count` polygons, each reversed; false when the lines end
 // first. With a report, the line of each polygon.
-bool readFaces(qv_TextLines& lines, std::size_t count, qv_ParserData::PolygonList& polygons,
-               const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
+bool readFaces(qv_TextLines& lines, std::size_t count, FaceList& faces, const qv_ReadReport& report,
+               std::vector<std::size_t>& polygonLines)
 {
-    std::vector<std::int32_t> numbers;
-    for (std::string_view line; polygons.size() < count && lines.next(line);) {
+    for (std::string_view line; faces.size() < count && lines.next(line);) {
         if (!isFaceLine(line)) continue;
-        numbers.clear();
-        readFaceNumbers(line, line.find_first_not_of(" \t") + 1, numbers);
-        polygons.emplace_back(numbers.rbegin(), numbers.rend());
+        faces.addLine(line);
         if (report.active()) polygonLines.push_back(report.lineOf(lines));
     }
-    return polygons.size() == count;
+    return faces.size() == count;
+}
+
+// Room for the polygons of a part of the text, as far as its size bounds them.
+void reserveFaces(FaceList& faces, std::size_t count, std::size_t textBytes)
+{
+    const std::size_t polygons = std::min(count, textBytes / MIN_LINE);
+    qv_reserveLarge(faces.ends, polygons);
+    qv_reserveLarge(faces.numbers, 3 * polygons);
 }
 
 // The same for the whole text, a large one in two parts on two threads: the second part's
 // polygons complete the first's when those fall short of the count.
-bool readFaces(std::string_view text, std::size_t facesFrom, std::int32_t declared, qv_ParserData::PolygonList& polygons,
+bool readFaces(std::string_view text, std::size_t facesFrom, std::int32_t declared, FaceList& faces,
                const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
     const std::size_t count = static_cast<std::size_t>(declared);
-    // The text bounds the room taken for the count.
-    qv_reserveLarge(polygons, std::min(count, text.size() / MIN_LINE));
+    reserveFaces(faces, count, text.size());
     qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
     const std::size_t cut = qv_splitPoint(lines, anyLine, facesFrom + (text.size() - facesFrom) / 2);
-    if (cut == 0) return readFaces(lines, count, polygons, report, polygonLines);
+    if (cut == 0) return readFaces(lines, count, faces, report, polygonLines);
     qv_TextLines first = lines.takeLines(cut);
-    qv_ParserData::PolygonList laterPolygons;
+    FaceList later;
     std::vector<std::size_t> laterLines;
-    qv_reserveLarge(laterPolygons, std::min(count, lines.remaining() / MIN_LINE));
+    reserveFaces(later, count, lines.remaining());
     bool complete = false;
-    qv_runTwo([&] { complete = readFaces(first, count, polygons, report, polygonLines); },
-              [&] { readFaces(lines, count, laterPolygons, report, laterLines); });
+    qv_runTwo([&] { complete = readFaces(first, count, faces, report, polygonLines); },
+              [&] { readFaces(lines, count, later, report, laterLines); });
     if (complete) return true;
-    const std::size_t taken = std::min(count - polygons.size(), laterPolygons.size());
-    std::move(laterPolygons.begin(), laterPolygons.begin() + static_cast<std::ptrdiff_t>(taken), std::back_inserter(polygons));
+    const std::size_t taken = std::min(count - faces.size(), later.size());
+    faces.append(later, taken);
     if (report.active()) polygonLines.insert(polygonLines.end(), laterLines.begin(), laterLines.begin() + static_cast<std::ptrdiff_t>(taken));
-    return polygons.size() == count;
+    return faces.size() == count;
 }
 
 // 0-based numbering: when a number is below 1, every number is raised so that the smallest
 // becomes 1. The largest value stays as it is (it names no vertex either way).
-void raiseToOneBased(qv_ParserData::PolygonList& polygons)
+void raiseToOneBased(std::vector<std::int32_t>& numbers)
 {
     std::int32_t smallest = std::numeric_limits<std::int32_t>::max();
-    for (const auto& polygon : polygons) {
-        for (std::int32_t n : polygon) smallest = std::min(smallest, n);
-    }
+    for (std::int32_t n : numbers) smallest = std::min(smallest, n);
     if (smallest >= 1) return;
     const std::int64_t shift = 1 - static_cast<std::int64_t>(smallest);
-    for (auto& polygon : polygons) {
-        for (std::int32_t& n : polygon) {
-            n = static_cast<std::int32_t>(
-                std::min<std::int64_t>(n + shift, std::numeric_limits<std::int32_t>::max()));
-        }
+    for (std::int32_t& n : numbers) {
+        n = static_cast<std::int32_t>(std::min<std::int64_t>(n + shift, std::numeric_limits<std::int32_t>::max()));
     }
+}
+
+// Hands a plain indexed face set the arrays at once when it would take the polygons as they
+// are (one kind of face, every number a vertex): the mesh the lists would give, without a
+// list per polygon. A class derived from it may build its own way, so it gets the lists.
+// Whether the mesh took the arrays.
+bool tookArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions, const FaceList& faces)
+{
+    if (typeid(*target) != typeid(qv_IndexFaceSet)) return false;
+    const std::size_t corners = faces.sameCorners();
+    const std::size_t vertices = positions.size();
+    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if ((corners != 3 && corners != 4) || vertices < 3 || vertices > most || faces.size() > most) return false;
+    std::vector<std::uint32_t> indices;
+    qv_reserveLarge(indices, faces.numbers.size());
+    for (std::int32_t n : faces.numbers) {
+        if (n < 1 || static_cast<std::size_t>(n) > vertices) return false;
+        indices.push_back(static_cast<std::uint32_t>(n - 1));
+    }
+    std::vector<qv_FloatVector> floats;
+    qv_reserveLarge(floats, vertices);
+    for (const qv_Vector& position : positions) floats.emplace_back(position);
+    return static_cast<qv_IndexFaceSet*>(target)->takeMeshArrays(std::move(floats), static_cast<int>(corners),
+                                                                 std::move(indices), {});
 }
 
 }  // namespace
@@ -238,14 +317,18 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
                                std::to_string(positions.size()) + " \"v\" lines",
                            counts.vertexLine);
     }
-    qv_ParserData::PolygonList polygons;
+    FaceList faces;
     std::vector<std::size_t> polygonLines;
-    if (!readFaces(text, facesFrom, counts.faces, polygons, report, polygonLines)) {
+    if (!readFaces(text, facesFrom, counts.faces, faces, report, polygonLines)) {
         return report.fail("\"#$faces\" declares " + std::to_string(counts.faces) +
                                " faces, the file has fewer \"f\" lines",
                            counts.faceLine);
     }
-    raiseToOneBased(polygons);
+    raiseToOneBased(faces.numbers);
+    if (tookArrays(target, positions, faces)) return true;
+    // Any other target, polygons a mesh refuses (the report then tells which), or a plain
+    // mesh short of memory: the lists.
+    const qv_ParserData::PolygonList polygons = faces.polygons();
     if (!target->buildMesh(positions, polygons, nullptr, 1)) return report.refused(positions.size(), polygons, polygonLines);
     return true;
 }

@@ -168,25 +168,42 @@ const std::vector<Format> FORMATS = {
 
 void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
-// Every array of the mesh, merged and not, and the reports.
+// A mesh built from the reader's lists: a reader may hand a plain indexed face set its
+// arrays at once, and any other class the lists.
+class ListBuiltMesh : public qv_IndexFaceSet {};
+
+// Every array of a mesh read, and the report.
+Outcome readInto(const Format& format, const std::string& text, qv_IndexFaceSet& mesh, int flag)
+{
+    Outcome out;
+    qv_LoadReport report;
+    out.add("read", format.read(text, mesh, report, flag));
+    out.add("report", report);
+    out.add("vertices", mesh.getVertexArray());
+    out.add("faces", mesh.getFaceIndexArray());
+    out.add("face type", mesh.getFaceType());
+    out.add("edges", mesh.getEdgeList());
+    out.add("face normals", mesh.getFaceNormalArray());
+    out.add("vertex normals", mesh.getVertexNormalArray());
+    out.add("face materials", mesh.getFaceMaterialArray());
+    out.add("materials", static_cast<long long>(mesh.getMaterialCount()));
+    out.add("material mode", mesh.getMaterialMode());
+    return out;
+}
+
+// The mesh read merged and not; a list-built mesh must get what the plain mesh gets.
 Outcome readBothWays(const Format& format, const std::string& text)
 {
     Outcome out;
     for (int flag : {0, 1}) {
-        qv_IndexFaceSet mesh;
-        qv_LoadReport report;
-        const std::string name = "flag " + std::to_string(flag) + " ";
-        out.add(name + "read", format.read(text, mesh, report, flag));
-        out.add(name + "report", report);
-        out.add(name + "vertices", mesh.getVertexArray());
-        out.add(name + "faces", mesh.getFaceIndexArray());
-        out.add(name + "face type", mesh.getFaceType());
-        out.add(name + "edges", mesh.getEdgeList());
-        out.add(name + "face normals", mesh.getFaceNormalArray());
-        out.add(name + "vertex normals", mesh.getVertexNormalArray());
-        out.add(name + "face materials", mesh.getFaceMaterialArray());
-        out.add(name + "materials", static_cast<long long>(mesh.getMaterialCount()));
-        out.add(name + "material mode", mesh.getMaterialMode());
+        qv_IndexFaceSet plain;
+        const Outcome read = readInto(format, text, plain, flag);
+        for (const auto& part : read.parts) out.parts.emplace_back("flag " + std::to_string(flag) + " " + part.first, part.second);
+        if (flag == 1) {
+            ListBuiltMesh listBuilt;
+            const std::string difference = read.firstDifference(readInto(format, text, listBuilt, flag));
+            EXPECT_EQ(difference, "") << format.name << ": a list-built mesh gets other arrays";
+        }
     }
     return out;
 }
