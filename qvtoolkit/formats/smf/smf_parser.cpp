@@ -6,16 +6,15 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/polygon_array.h"
 #include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
-#include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/parser_data.h"
 
 namespace {
@@ -149,95 +148,37 @@ void readFaceNumbers(std::string_view line, std::size_t from, std::vector<std::i
     }
 }
 
-// The polygons read, without a list each: every polygon's numbers one after the other, and
-// where each polygon ends.
-struct FaceList {
-    std::vector<std::int32_t> numbers;
-    std::vector<std::size_t> ends;
-
-    std::size_t size() const { return ends.size(); }
-
-    // Takes the numbers of a face line, reversed.
-    void addLine(std::string_view line)
-    {
-        const std::size_t start = numbers.size();
-        readFaceNumbers(line, line.find_first_not_of(" \t") + 1, numbers);
-        std::reverse(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
-        ends.push_back(numbers.size());
-    }
-
-    // Appends the first `count` polygons of a later part.
-    void append(const FaceList& later, std::size_t count)
-    {
-        if (count == 0) return;
-        const std::size_t offset = numbers.size();
-        numbers.insert(numbers.end(), later.numbers.begin(),
-                       later.numbers.begin() + static_cast<std::ptrdiff_t>(later.ends[count - 1]));
-        for (std::size_t p = 0; p < count; ++p) ends.push_back(offset + later.ends[p]);
-    }
-
-    // The corner count every polygon has (0 when they differ or there are none).
-    std::size_t sameCorners() const
-    {
-        std::size_t begin = 0;
-        const std::size_t corners = ends.empty() ? 0 : ends.front();
-        for (std::size_t end : ends) {
-            if (end - begin != corners) return 0;
-            begin = end;
-        }
-        return corners;
-    }
-
-    // A list per polygon, as a mesh's build takes them.
-    qv_ParserData::PolygonList polygons() const
-    {
-        qv_ParserData::PolygonList lists;
-        lists.reserve(ends.size());
-        std::size_t begin = 0;
-        for (std::size_t end : ends) {
-            lists.emplace_back(numbers.begin() + static_cast<std::ptrdiff_t>(begin),
-                               numbers.begin() + static_cast<std::ptrdiff_t>(end));
-            begin = end;
-        }
-        return lists;
-    }
-};
-
 // Face lines until there are `count` polygons, each reversed; false when the lines end
 // first. With a report, the line of each polygon.
-bool readFaces(qv_TextLines& lines, std::size_t count, FaceList& faces, const qv_ReadReport& report,
+bool readFaces(qv_TextLines& lines, std::size_t count, qv_PolygonArray& faces, const qv_ReadReport& report,
                std::vector<std::size_t>& polygonLines)
 {
     for (std::string_view line; faces.size() < count && lines.next(line);) {
         if (!isFaceLine(line)) continue;
-        faces.addLine(line);
+        const std::size_t start = faces.openStart();
+        readFaceNumbers(line, line.find_first_not_of(" \t") + 1, faces.numbers);
+        std::reverse(faces.numbers.begin() + static_cast<std::ptrdiff_t>(start), faces.numbers.end());
+        faces.endPolygon();
         if (report.active()) polygonLines.push_back(report.lineOf(lines));
     }
     return faces.size() == count;
 }
 
-// Room for the polygons of a part of the text, as far as its size bounds them.
-void reserveFaces(FaceList& faces, std::size_t count, std::size_t textBytes)
-{
-    const std::size_t polygons = std::min(count, textBytes / MIN_LINE);
-    qv_reserveLarge(faces.ends, polygons);
-    qv_reserveLarge(faces.numbers, 3 * polygons);
-}
-
 // The same for the whole text, a large one in two parts on two threads: the second part's
 // polygons complete the first's when those fall short of the count.
-bool readFaces(std::string_view text, std::size_t facesFrom, std::int32_t declared, FaceList& faces,
+bool readFaces(std::string_view text, std::size_t facesFrom, std::int32_t declared, qv_PolygonArray& faces,
                const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
     const std::size_t count = static_cast<std::size_t>(declared);
-    reserveFaces(faces, count, text.size());
+    // The text bounds the room taken for the count.
+    faces.reserve(std::min(count, text.size() / MIN_LINE));
     qv_TextLines lines = qv_TextLines::fileLines(text, FACE_LIMIT);
     const std::size_t cut = qv_splitPoint(lines, anyLine, facesFrom + (text.size() - facesFrom) / 2);
     if (cut == 0) return readFaces(lines, count, faces, report, polygonLines);
     qv_TextLines first = lines.takeLines(cut);
-    FaceList later;
+    qv_PolygonArray later;
     std::vector<std::size_t> laterLines;
-    reserveFaces(later, count, lines.remaining());
+    later.reserve(std::min(count, lines.remaining() / MIN_LINE));
     bool complete = false;
     qv_runTwo([&] { complete = readFaces(first, count, faces, report, polygonLines); },
               [&] { readFaces(lines, count, later, report, laterLines); });
@@ -259,30 +200,6 @@ void raiseToOneBased(std::vector<std::int32_t>& numbers)
     for (std::int32_t& n : numbers) {
         n = static_cast<std::int32_t>(std::min<std::int64_t>(n + shift, std::numeric_limits<std::int32_t>::max()));
     }
-}
-
-// Hands a plain indexed face set the arrays at once when it would take the polygons as they
-// are (one kind of face, every number a vertex): the mesh the lists would give, without a
-// list per polygon. A class derived from it may build its own way, so it gets the lists.
-// Whether the mesh took the arrays.
-bool tookArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions, const FaceList& faces)
-{
-    if (typeid(*target) != typeid(qv_IndexFaceSet)) return false;
-    const std::size_t corners = faces.sameCorners();
-    const std::size_t vertices = positions.size();
-    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if ((corners != 3 && corners != 4) || vertices < 3 || vertices > most || faces.size() > most) return false;
-    std::vector<std::uint32_t> indices;
-    qv_reserveLarge(indices, faces.numbers.size());
-    for (std::int32_t n : faces.numbers) {
-        if (n < 1 || static_cast<std::size_t>(n) > vertices) return false;
-        indices.push_back(static_cast<std::uint32_t>(n - 1));
-    }
-    std::vector<qv_FloatVector> floats;
-    qv_reserveLarge(floats, vertices);
-    for (const qv_Vector& position : positions) floats.emplace_back(position);
-    return static_cast<qv_IndexFaceSet*>(target)->takeMeshArrays(std::move(floats), static_cast<int>(corners),
-                                                                 std::move(indices), {});
 }
 
 }  // namespace
@@ -317,7 +234,7 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
                                std::to_string(positions.size()) + " \"v\" lines",
                            counts.vertexLine);
     }
-    FaceList faces;
+    qv_PolygonArray faces;
     std::vector<std::size_t> polygonLines;
     if (!readFaces(text, facesFrom, counts.faces, faces, report, polygonLines)) {
         return report.fail("\"#$faces\" declares " + std::to_string(counts.faces) +
@@ -325,10 +242,8 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
                            counts.faceLine);
     }
     raiseToOneBased(faces.numbers);
-    if (tookArrays(target, positions, faces)) return true;
-    // Any other target, polygons a mesh refuses (the report then tells which), or a plain
-    // mesh short of memory: the lists.
-    const qv_ParserData::PolygonList polygons = faces.polygons();
+    if (qv_tookPolygonArrays(target, positions, faces, nullptr)) return true;
+    const qv_ParserData::PolygonList polygons = faces.lists();
     if (!target->buildMesh(positions, polygons, nullptr, 1)) return report.refused(positions.size(), polygons, polygonLines);
     return true;
 }

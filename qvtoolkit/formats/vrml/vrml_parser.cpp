@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
+#include "qvtoolkit/formats/text/detail/polygon_array.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
@@ -135,7 +137,8 @@ public:
 
     bool readAll()
     {
-        lists.reserveFor(text.size(), POLYGON_BYTES, POINT_BYTES);
+        polygons.reserve(text.size() / POLYGON_BYTES);
+        qv_reserveLarge(lists.positions, text.size() / POINT_BYTES);
         const std::size_t budget = qv_VRMLParser::MAX_SHAPE_TEXT_FACTOR * text.size();
         std::size_t spent = 0;
         for (std::size_t s = qv_findWord(text, "Shape"); s != NONE; s = qv_findWord(text, "Shape", s + 1)) {
@@ -147,7 +150,8 @@ public:
         return true;
     }
 
-    qv_MeshLists lists;
+    qv_MeshLists lists;  // the positions (its polygons are not used)
+    qv_PolygonArray polygons;
     std::vector<std::int32_t> materialIds;
     std::vector<qv_Material> materials;
     // With places kept: where each polygon begins, and why and where the reading failed.
@@ -180,9 +184,9 @@ private:
         if (c != NONE && !readPoints(c)) return false;
         const std::size_t i = qv_findWord(text, "coordIndex", s, e);
         if (i == NONE) return true;
-        const std::size_t before = lists.polygons.size();
+        const std::size_t before = polygons.size();
         if (!readIndices(i)) return false;
-        materialIds.insert(materialIds.end(), lists.polygons.size() - before, material);
+        materialIds.insert(materialIds.end(), polygons.size() - before, material);
         return true;
     }
 
@@ -368,18 +372,18 @@ private:
         std::size_t close = 0;
         if (!listAfter(keyword, open, close)) return true;
         const std::size_t cut = close - open < qv_splitLimits().textBytes ? NONE : indexCut(open, close);
-        if (cut == NONE) return readIndexRun(open + 1, close, lists.polygons, polygonPlaces, why, whyAt);
-        qv_ParserData::PolygonList laterPolygons;
+        if (cut == NONE) return readIndexRun(open + 1, close, polygons, polygonPlaces, why, whyAt);
+        qv_PolygonArray laterPolygons;
         std::vector<std::size_t> laterPlaces;
         std::string laterWhy;
         std::size_t laterWhyAt = NONE;
-        qv_reserveLarge(laterPolygons, (close - cut) / 8);
+        laterPolygons.reserve((close - cut) / 8);
         bool firstRead = false;
         bool laterRead = false;
-        qv_runTwo([&] { firstRead = readIndexRun(open + 1, cut, lists.polygons, polygonPlaces, why, whyAt); },
+        qv_runTwo([&] { firstRead = readIndexRun(open + 1, cut, polygons, polygonPlaces, why, whyAt); },
                   [&] { laterRead = readIndexRun(cut, close, laterPolygons, laterPlaces, laterWhy, laterWhyAt); });
         if (!firstRead) return false;
-        std::move(laterPolygons.begin(), laterPolygons.end(), std::back_inserter(lists.polygons));
+        polygons.append(laterPolygons, laterPolygons.size());
         polygonPlaces.insert(polygonPlaces.end(), laterPlaces.begin(), laterPlaces.end());
         if (laterRead) return true;
         why = std::move(laterWhy);
@@ -390,10 +394,9 @@ private:
     // Reads the entries that begin in [from, to) (`from` begins one, and a polygon), into the
     // polygons with their places when kept; false at an entry that names no point, with why
     // and where when places are kept.
-    bool readIndexRun(std::size_t from, std::size_t to, qv_ParserData::PolygonList& polygons,
-                      std::vector<std::size_t>& places, std::string& whyNot, std::size_t& whereNot) const
+    bool readIndexRun(std::size_t from, std::size_t to, qv_PolygonArray& into, std::vector<std::size_t>& places,
+                      std::string& whyNot, std::size_t& whereNot) const
     {
-        std::vector<std::int32_t> polygon;
         std::size_t polygonPlace = from;
         for (std::size_t k = from; k < to;) {
             const std::size_t stop = ENTRY_ENDS.find(text, k, to);
@@ -403,9 +406,8 @@ private:
             if (NUMBER_STARTS.find(entry, 0, entry.size()) == entry.size()) continue;
             const std::int32_t value = qv_lenientInteger(qv_Tokenizer(entry).next());
             if (value == -1) {
-                polygons.push_back(polygon);
+                into.endPolygon();
                 if (keepPlaces) places.push_back(polygonPlace);
-                polygon.clear();
                 polygonPlace = k;
             } else if (value < 0 || static_cast<std::size_t>(value) >= pointNumbers.size()) {
                 if (keepPlaces) {
@@ -413,13 +415,15 @@ private:
                              std::to_string(pointNumbers.size()) + " (counted from 0)";
                     whereNot = place;
                 }
+                into.dropOpenPolygon();
                 return false;
             } else {
-                if (polygon.empty()) polygonPlace = place;
-                polygon.push_back(pointNumbers[static_cast<std::size_t>(value)]);
+                if (into.numbers.size() == into.openStart()) polygonPlace = place;
+                into.numbers.push_back(pointNumbers[static_cast<std::size_t>(value)]);
             }
         }
-        return true;  // a polygon without its -1 is dropped
+        into.dropOpenPolygon();  // a polygon without its -1 is dropped
+        return true;
     }
 
     // Where an index list may be cut in two: the start of an entry near the middle of
@@ -476,10 +480,14 @@ bool qv_VRMLParser::parse(std::string_view text, const qv_ReadReport& report, in
     target->clearMaterials();
     for (const qv_Material& material : reader.materials) target->appendMaterial(material);
     target->prepareBuild();
-    if (!target->buildMesh(reader.lists.positions, reader.lists.polygons, &reader.materialIds, mergeFlag)) {
-        std::vector<std::size_t> polygonLines;
-        for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
-        return report.refused(reader.lists.positions.size(), reader.lists.polygons, polygonLines);
+    const std::vector<qv_Vector>& positions = reader.lists.positions;
+    if (!qv_tookPolygonArrays(target, positions, reader.polygons, &reader.materialIds)) {
+        const qv_ParserData::PolygonList polygons = reader.polygons.lists();
+        if (!target->buildMesh(positions, polygons, &reader.materialIds, mergeFlag)) {
+            std::vector<std::size_t> polygonLines;
+            for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
+            return report.refused(positions.size(), polygons, polygonLines);
+        }
     }
     target->setMaterialMode(materialFlag != 0 && target->getMaterialCount() > 0 ? 2 : 1);
     return true;

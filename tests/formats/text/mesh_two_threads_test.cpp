@@ -186,6 +186,7 @@ Outcome readInto(const Format& format, const std::string& text, qv_IndexFaceSet&
     out.add("face normals", mesh.getFaceNormalArray());
     out.add("vertex normals", mesh.getVertexNormalArray());
     out.add("face materials", mesh.getFaceMaterialArray());
+    out.add("has face materials", mesh.hasFaceMaterial());
     out.add("materials", static_cast<long long>(mesh.getMaterialCount()));
     out.add("material mode", mesh.getMaterialMode());
     return out;

@@ -1,0 +1,48 @@
+#ifndef QVTOOLKIT_FORMATS_TEXT_DETAIL_POLYGON_ARRAY_H
+#define QVTOOLKIT_FORMATS_TEXT_DETAIL_POLYGON_ARRAY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "qvtoolkit/math/vector.h"
+#include "qvtoolkit/shape/parser_data.h"
+
+// The polygons a reader reads, without a list each (a million small lists cost more to
+// allocate than the numbers cost to read): every polygon's 1-based vertex numbers one after
+// the other, and where each polygon ends.
+struct qv_PolygonArray {
+    std::vector<std::int32_t> numbers;
+    std::vector<std::size_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+
+    // Room for about this many polygons of three corners.
+    void reserve(std::size_t polygons);
+
+    // Where the numbers added since the last polygon ended begin.
+    std::size_t openStart() const { return ends.empty() ? 0 : ends.back(); }
+    // The numbers added since the last polygon ended make one.
+    void endPolygon() { ends.push_back(numbers.size()); }
+    // Drops the numbers added since the last polygon ended.
+    void dropOpenPolygon() { numbers.resize(openStart()); }
+
+    // Appends the first `count` polygons of another array.
+    void append(const qv_PolygonArray& later, std::size_t count);
+
+    // The corner count every polygon has (0 when they differ or there are none).
+    std::size_t sameCorners() const;
+
+    // A list per polygon, as a mesh's build takes them.
+    qv_ParserData::PolygonList lists() const;
+};
+
+// Builds a plain indexed face set from the arrays at once when it would take the polygons as
+// they are (one kind of face, every number a vertex): the mesh the lists would give, without
+// a list per polygon. A class derived from it may build its own way, so it gets the lists,
+// as do polygons a mesh refuses (whose report then tells which). Whether the mesh took the
+// arrays; with material ids, one per polygon.
+bool qv_tookPolygonArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions,
+                          const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds);
+
+#endif
