@@ -191,12 +191,12 @@ private:
         const qv_Vector third(corners[2][0], corners[2][1], corners[2][2]);
         const qv_Vector fourth(corners[3][0], corners[3][1], corners[3][2]);
         const int count = fourthGiven && fourth != third ? 4 : 3;
-        std::vector<std::int32_t> polygon(static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) {
-            polygon[static_cast<std::size_t>(k)] = lists.add(qv_Vector(corners[k][0], corners[k][1], corners[k][2]));
-            if (polygon[static_cast<std::size_t>(k)] == 0) return false;
+            const std::int32_t number = lists.add(qv_Vector(corners[k][0], corners[k][1], corners[k][2]));
+            if (number == 0) return false;
+            lists.polygons.numbers.push_back(number);
         }
-        lists.polygons.push_back(std::move(polygon));
+        lists.polygons.endPolygon();
         return true;
     }
 
@@ -257,7 +257,6 @@ bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int
     if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
         return report.fail("more vertices than a mesh can hold", faces.failureLine);
     target->prepareBuild();
-    if (!target->buildMesh(faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag))
-        return report.refused(faces.lists.positions.size(), faces.lists.polygons, faces.polygonLines);
-    return true;
+    return qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag, report,
+                                faces.polygonLines);
 }

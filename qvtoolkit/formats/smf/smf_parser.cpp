@@ -242,8 +242,5 @@ bool qv_SMFParser::parse(std::string_view text, const qv_ReadReport& report)
                            counts.faceLine);
     }
     raiseToOneBased(faces.numbers);
-    if (qv_tookPolygonArrays(target, positions, faces, nullptr)) return true;
-    const qv_ParserData::PolygonList polygons = faces.lists();
-    if (!target->buildMesh(positions, polygons, nullptr, 1)) return report.refused(positions.size(), polygons, polygonLines);
-    return true;
+    return qv_buildFromPolygons(target, positions, faces, nullptr, 1, report, polygonLines);
 }

@@ -46,18 +46,18 @@ bool readBinary(std::string_view bytes, qv_MeshLists& lists, const qv_ReadReport
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t count = littleEndian32(data + 80);  // the size rule has checked it
-    lists.polygons.reserve(count);
+    lists.polygons.reserve(count);  // one per facet
     if (!lists.merge) lists.positions.reserve(3 * count);
     for (std::size_t t = 0; t < count; ++t) {
         // A normal, three corners, a 16-bit attribute; the normal is computed anew.
         const unsigned char* corner = data + BINARY_HEADER + t * BINARY_TRIANGLE + 12;
-        std::vector<std::int32_t> polygon(3);
         for (int k = 0; k < 3; ++k, corner += 12) {
             const qv_Vector p(littleEndianFloat(corner), littleEndianFloat(corner + 4), littleEndianFloat(corner + 8));
-            polygon[k] = lists.add(p);
-            if (polygon[k] == 0) return report.fail(facetPlace(t) + ": more vertices than a mesh can hold");
+            const std::int32_t number = lists.add(p);
+            if (number == 0) return report.fail(facetPlace(t) + ": more vertices than a mesh can hold");
+            lists.polygons.numbers.push_back(number);
         }
-        lists.polygons.push_back(std::move(polygon));
+        lists.polygons.endPolygon();
     }
     return true;
 }
@@ -132,17 +132,17 @@ public:
                 if (open) return fail("\"outer loop\" inside a loop: the \"endloop\" before it is missing", lines);
                 open = true;
                 openLine = report->lineOf(lines);
-                loop.clear();
+                lists.polygons.dropOpenPolygon();
             } else if (keywords.endloop) {
                 if (!open) return fail("\"endloop\" without \"outer loop\"", lines);
-                lists.polygons.push_back(loop);
+                lists.polygons.endPolygon();
                 if (report->active()) polygonLines.push_back(openLine);
                 open = false;
             } else if (open) {
                 if (keywords.vertex == std::string_view::npos) continue;
                 const std::int32_t number = lists.add(vertexPosition(line, keywords.vertex));
                 if (number == 0) return fail("more vertices than a mesh can hold", lines);
-                loop.push_back(number);
+                lists.polygons.numbers.push_back(number);
             }
         }
         return true;
@@ -192,7 +192,6 @@ private:
     const qv_ReadReport* report;
     bool open = false;
     std::size_t openLine = 0;
-    std::vector<std::int32_t> loop;
 };
 
 // The lines after the first, a large text in two parts on two threads: the second part, cut
@@ -256,8 +255,6 @@ bool qv_STLParser::parse(std::string_view bytes, const qv_ReadReport& report, in
         reader.lists.reserveFor(bytes.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
         if (!readLoops(lines, reader)) return report.fail(reader.failure, reader.failureLine);
     }
-    qv_MeshLists& lists = reader.lists;
-    if (!target->buildMesh(lists.positions, lists.polygons, nullptr, mergeFlag))
-        return report.refused(lists.positions.size(), lists.polygons, reader.polygonLines);
-    return true;
+    return qv_buildFromPolygons(target, reader.lists.positions, reader.lists.polygons, nullptr, mergeFlag, report,
+                                reader.polygonLines);
 }

@@ -46,8 +46,11 @@ qv_ParserData::PolygonList qv_PolygonArray::lists() const
     return polygons;
 }
 
-bool qv_tookPolygonArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions,
-                          const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds)
+namespace {
+
+// Whether a plain indexed face set took the arrays at once.
+bool tookArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
+                const std::vector<std::int32_t>* materialIds)
 {
     if (typeid(*target) != typeid(qv_IndexFaceSet)) return false;
     const std::size_t corners = polygons.sameCorners();
@@ -67,4 +70,17 @@ bool qv_tookPolygonArrays(qv_ParserData* target, const std::vector<qv_Vector>& p
     if (materialIds != nullptr && materialIds->size() == polygons.size()) materials = *materialIds;
     return static_cast<qv_IndexFaceSet*>(target)->takeMeshArrays(std::move(floats), static_cast<int>(corners),
                                                                  std::move(indices), std::move(materials));
+}
+
+}  // namespace
+
+bool qv_buildFromPolygons(qv_ParserData* target, const std::vector<qv_Vector>& positions,
+                          const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds,
+                          std::int32_t buildArgument, const qv_ReadReport& report,
+                          const std::vector<std::size_t>& polygonLines)
+{
+    if (tookArrays(target, positions, polygons, materialIds)) return true;
+    const qv_ParserData::PolygonList lists = polygons.lists();
+    return target->buildMesh(positions, lists, materialIds, buildArgument) ||
+           report.refused(positions.size(), lists, polygonLines);
 }

@@ -480,15 +480,11 @@ bool qv_VRMLParser::parse(std::string_view text, const qv_ReadReport& report, in
     target->clearMaterials();
     for (const qv_Material& material : reader.materials) target->appendMaterial(material);
     target->prepareBuild();
-    const std::vector<qv_Vector>& positions = reader.lists.positions;
-    if (!qv_tookPolygonArrays(target, positions, reader.polygons, &reader.materialIds)) {
-        const qv_ParserData::PolygonList polygons = reader.polygons.lists();
-        if (!target->buildMesh(positions, polygons, &reader.materialIds, mergeFlag)) {
-            std::vector<std::size_t> polygonLines;
-            for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
-            return report.refused(positions.size(), polygons, polygonLines);
-        }
-    }
+    std::vector<std::size_t> polygonLines;
+    for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
+    if (!qv_buildFromPolygons(target, reader.lists.positions, reader.polygons, &reader.materialIds, mergeFlag, report,
+                              polygonLines))
+        return false;
     target->setMaterialMode(materialFlag != 0 && target->getMaterialCount() > 0 ? 2 : 1);
     return true;
 }

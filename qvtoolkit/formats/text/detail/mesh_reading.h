@@ -11,6 +11,7 @@
 #include "qvtoolkit/base/large_pages.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/merge_table.h"
+#include "qvtoolkit/formats/text/detail/polygon_array.h"
 #include "qvtoolkit/formats/text/detail/read_report.h"
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/parser_data.h"
@@ -80,7 +81,7 @@ struct qv_MeshLists {
     void reserveFor(std::size_t textBytes, std::size_t bytesPerPolygon, std::size_t bytesPerVertex)
     {
         const std::size_t polygonEstimate = textBytes / bytesPerPolygon;
-        qv_reserveLarge(polygons, polygonEstimate);
+        polygons.reserve(polygonEstimate);
         qv_reserveLarge(positions, merge ? polygonEstimate / 2 : textBytes / bytesPerVertex);
     }
 
@@ -97,11 +98,8 @@ struct qv_MeshLists {
             numbers[i] = add(later.positions[i]);
             if (numbers[i] == 0) return false;
         }
-        polygons.reserve(polygons.size() + later.polygons.size());
-        for (std::vector<std::int32_t>& polygon : later.polygons) {
-            for (std::int32_t& number : polygon) number = numbers[static_cast<std::size_t>(number) - 1];
-            polygons.push_back(std::move(polygon));
-        }
+        for (std::int32_t& number : later.polygons.numbers) number = numbers[static_cast<std::size_t>(number) - 1];
+        polygons.append(later.polygons, later.polygons.size());
         return true;
     }
 
@@ -110,13 +108,14 @@ struct qv_MeshLists {
     {
         table.clear();
         positions.clear();
-        polygons.clear();
+        polygons.numbers.clear();
+        polygons.ends.clear();
     }
 
     bool merge;
     qv_MergeTable table;
     std::vector<qv_Vector> positions;
-    qv_ParserData::PolygonList polygons;
+    qv_PolygonArray polygons;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qvtoolkit/formats/text/detail/read_report.h"
 #include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/parser_data.h"
 
@@ -37,12 +38,15 @@ struct qv_PolygonArray {
     qv_ParserData::PolygonList lists() const;
 };
 
-// Builds a plain indexed face set from the arrays at once when it would take the polygons as
-// they are (one kind of face, every number a vertex): the mesh the lists would give, without
-// a list per polygon. A class derived from it may build its own way, so it gets the lists,
-// as do polygons a mesh refuses (whose report then tells which). Whether the mesh took the
-// arrays; with material ids, one per polygon.
-bool qv_tookPolygonArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions,
-                          const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds);
+// Builds the target's mesh from what a reader read (material ids: null, or one per polygon);
+// false, with the first polygon the mesh refuses and why in the report, when it refuses them.
+// A plain indexed face set takes the arrays at once when it would take the polygons as they
+// are (one kind of face, every number a vertex): the mesh the lists would give, without a
+// list per polygon. Any other target (a class derived from it may build its own way), and
+// polygons a mesh refuses, go through the target's buildMesh with a list per polygon.
+bool qv_buildFromPolygons(qv_ParserData* target, const std::vector<qv_Vector>& positions,
+                          const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds,
+                          std::int32_t buildArgument, const qv_ReadReport& report,
+                          const std::vector<std::size_t>& polygonLines);
 
 #endif
