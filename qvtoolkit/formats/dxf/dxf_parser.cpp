@@ -176,7 +176,6 @@ public:
     qv_MeshLists lists;
     std::vector<std::size_t> polygonLines;  // the line of each face's 3DFACE, with a report
     std::size_t failureLine = 0;
-    bool tookEarlierValue = false;
 
 private:
     static constexpr unsigned ALL_CORNERS = (1u << 12) - 1;
@@ -184,10 +183,7 @@ private:
 
     bool emit()
     {
-        if ((FIRST_THREE | (fourthGiven ? ALL_CORNERS : 0u)) & ~given) {
-            tookEarlierValue = true;
-            return false;
-        }
+        if ((FIRST_THREE | (fourthGiven ? ALL_CORNERS : 0u)) & ~given) return false;  // a value from before the part
         const qv_Vector third(corners[2][0], corners[2][1], corners[2][2]);
         const qv_Vector fourth(corners[3][0], corners[3][1], corners[3][2]);
         const int count = fourthGiven && fourth != third ? 4 : 3;

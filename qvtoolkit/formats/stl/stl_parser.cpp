@@ -46,7 +46,7 @@ bool readBinary(std::string_view bytes, qv_MeshLists& lists, const qv_ReadReport
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t count = littleEndian32(data + 80);  // the size rule has checked it
-    lists.polygons.reserve(count);  // one per facet
+    lists.polygons.reserve(count);
     if (!lists.merge) lists.positions.reserve(3 * count);
     for (std::size_t t = 0; t < count; ++t) {
         // A normal, three corners, a 16-bit attribute; the normal is computed anew.
@@ -116,7 +116,6 @@ std::string notSTL(std::string_view bytes)
         why += ": it ends inside " + facetPlace((bytes.size() - BINARY_HEADER) / BINARY_TRIANGLE);
     return why;
 }
-
 
 // Reads the facets' loops of text lines, line by line; a reader can go on with later lines.
 class LoopReader {
