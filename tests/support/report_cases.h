@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 struct ReportCase {
@@ -18,6 +19,9 @@ struct ReportCase {
     int line;            // where the reader stopped (0: no line)
     std::string reason;  // the whole reason
 };
+
+// Test names show a case by its name, not its bytes.
+inline void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 // A read of the text into the mesh, with the report when it is not null.
 using ReportRead = std::function<bool(const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport* report)>;

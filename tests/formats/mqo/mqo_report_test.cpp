@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ struct ReportCase {
     int line;            // where the reader stopped (0: the object as a whole)
     const char* reason;  // a part of the reason
 };
+
+// Test names show a case by its name, not its bytes.
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 // Lines 1 and 2 are the header, line 3 opens the object (see model()).
 const ReportCase CASES[] = {
