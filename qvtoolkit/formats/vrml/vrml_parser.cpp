@@ -345,13 +345,24 @@ private:
     // end: an end with such a character between it and the end before is always a point's.
     std::size_t pointCut(std::size_t first, std::size_t close, const CharSet& ends) const
     {
+        return separatorNearMiddle(first, close, ends, [this](std::size_t before, std::size_t at) {
+            return NUMBER_STARTS.find(text, before + 1, at) < at;
+        });
+    }
+
+    // The first separator after the middle of (from, close), looked for over at most a
+    // mebibyte, that `accepts` given the separator before it (or `from`); NONE for none.
+    template <typename Accepts>
+    std::size_t separatorNearMiddle(std::size_t from, std::size_t close, const CharSet& separators,
+                                    Accepts&& accepts) const
+    {
         constexpr std::size_t SEARCHED = std::size_t(1) << 20;
-        const std::size_t middle = first + (close - first) / 2;
+        const std::size_t middle = from + (close - from) / 2;
         std::size_t before = middle;
-        while (before > first && !ends(text[before])) --before;
-        for (std::size_t at = ends.find(text, middle + 1, close); at < close && at - middle < SEARCHED;
-             before = at, at = ends.find(text, at + 1, close)) {
-            if (NUMBER_STARTS.find(text, before + 1, at) < at) return at;
+        while (before > from && !separators(text[before])) --before;
+        for (std::size_t at = separators.find(text, middle + 1, close); at < close && at - middle < SEARCHED;
+             before = at, at = separators.find(text, at + 1, close)) {
+            if (accepts(before, at)) return at;
         }
         return NONE;
     }
@@ -431,18 +442,12 @@ private:
     // begins an entry.
     std::size_t indexCut(std::size_t open, std::size_t close) const
     {
-        constexpr std::size_t SEARCHED = std::size_t(1) << 20;
-        const std::size_t middle = open + (close - open) / 2;
-        std::size_t before = middle;
-        while (before > open && !ENTRY_ENDS(text[before])) --before;
-        for (std::size_t at = ENTRY_ENDS.find(text, middle + 1, close); at < close && at - middle < SEARCHED;
-             before = at, at = ENTRY_ENDS.find(text, at + 1, close)) {
+        const std::size_t after = separatorNearMiddle(open, close, ENTRY_ENDS, [this](std::size_t before, std::size_t at) {
             const std::string_view entry = text.substr(before + 1, at - before - 1);
-            if (NUMBER_STARTS.find(entry, 0, entry.size()) < entry.size() &&
-                qv_lenientInteger(qv_Tokenizer(entry).next()) == -1)
-                return at + 1;
-        }
-        return NONE;
+            return NUMBER_STARTS.find(entry, 0, entry.size()) < entry.size() &&
+                   qv_lenientInteger(qv_Tokenizer(entry).next()) == -1;
+        });
+        return after == NONE ? NONE : after + 1;
     }
 
     std::string_view text;

@@ -8,6 +8,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/texture.h"
 #include "tests/formats/mqo/mqo_checks.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/split_reads.h"
 
 #include <gtest/gtest.h>
@@ -124,17 +125,6 @@ bool sameEverySplit(const std::string& text, const std::string& label, const std
     return same;
 }
 
-std::vector<std::string> mqoFilesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> files;
-    if (!std::filesystem::is_directory(folder)) return files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file()) files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Every Metasequoia input the tests keep: the fuzz seeds and findings, the reader's
 // fixtures and the character fixtures.
 std::vector<std::string> keptInputs()
@@ -143,10 +133,10 @@ std::vector<std::string> keptInputs()
     std::vector<std::string> files;
     for (const std::filesystem::path& folder :
          {fixtures / "../fuzz/corpus/mqo", fixtures / "../fuzz/regressions/mqo", fixtures / "mqo"}) {
-        const std::vector<std::string> found = mqoFilesIn(folder);
+        const std::vector<std::string> found = filesIn(folder);
         files.insert(files.end(), found.begin(), found.end());
     }
-    for (const std::string& file : mqoFilesIn(fixtures / "actor")) {
+    for (const std::string& file : filesIn(fixtures / "actor")) {
         if (std::filesystem::path(file).extension() == ".mqo") files.push_back(file);
     }
     return files;

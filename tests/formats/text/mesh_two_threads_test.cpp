@@ -7,6 +7,7 @@
 #include "qvtoolkit/formats/stl/stl_parser.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/mesh_files.h"
 #include "tests/support/split_reads.h"
 
@@ -228,17 +229,6 @@ bool sameSplitOrNot(const Format& format, const std::string& text, const std::st
         }
     }
     return same;
-}
-
-std::vector<std::string> filesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> files;
-    if (!std::filesystem::is_directory(folder)) return files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file()) files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 class MeshTwoThreads : public testing::TestWithParam<Format> {};

@@ -18,12 +18,6 @@
 
 // The common course of the mesh readers' entry points.
 
-// The bytes of a file as text.
-inline std::string_view qv_bytesText(const std::vector<unsigned char>& bytes)
-{
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 // Runs a read; running out of memory (or a size no container can hold) fails the read
 // instead of leaving the toolkit.
 template <typename Read>
