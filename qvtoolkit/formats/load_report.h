@@ -2,6 +2,7 @@
 #define QVTOOLKIT_FORMATS_LOAD_REPORT_H
 
 #include <string>
+#include <vector>
 
 // What a read of a model or motion file found and, when it failed, why. A reader that is
 // given a report names its format in it and, where it gives up, the reason and, for a text
@@ -20,7 +21,13 @@ struct qv_LoadReport {
     long bones = -1;
     long keys = -1;
 
+    // What a successful read left out or changed, one short line each with its count
+    // ("3 PROTO instances skipped"): nothing is lost without a word.
+    std::vector<std::string> notes;
+
     bool failed() const { return !reason.empty(); }
+
+    void note(const std::string& what) { notes.push_back(what); }
 
     // Records why the read stopped. The first reason stays: the place that notices a fault
     // speaks first, and the callers that then give up in turn add nothing.

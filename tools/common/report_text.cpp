@@ -48,6 +48,7 @@ std::vector<std::string> reportLines(const FileContent& content)
         const std::string counts = countsText(content.report);
         lines.push_back(content.path + ": " + content.report.format + (counts.empty() ? "" : ": " + counts));
     }
+    for (const std::string& note : content.report.notes) lines.push_back(content.path + ": note: " + note);
     for (const std::string& note : content.notes) lines.push_back(content.path + ": note: " + note);
     return lines;
 }
