@@ -13,6 +13,13 @@
 
 namespace qvtools {
 
+std::string Animation::motionNames() const
+{
+    std::string names;
+    for (int m = 0; m < motionCount(); ++m) names += (m ? ", " : "") + motionName(m);
+    return names;
+}
+
 int Animation::findMotion(const std::string& name) const
 {
     int prefixMatch = -1;
