@@ -25,9 +25,10 @@ enum { RED = 0, GREEN = 1, BLUE = 2, ALPHA = 3 };
 
 std::atomic<std::size_t> imageBudget{qv_defaultImageBudget};
 
+// One reason per thread: reads on two threads never see or replace each other's.
 std::string& lastReadError()
 {
-    static std::string reason;
+    thread_local std::string reason;
     return reason;
 }
 

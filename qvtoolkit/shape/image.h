@@ -39,11 +39,12 @@ constexpr std::size_t qv_defaultImageBudget = std::size_t(16384) * 16384 * 4;
 void qv_setImageBudget(std::size_t bytes);
 std::size_t qv_getImageBudget();
 
-// Why the most recent image read failed (loadBMP, loadBMPData, loadPNG, loadPNGData,
-// loadJPEG, loadJPEGData, anywhere in the process), for example "unsupported BMP
-// compression 4", "PNG: IHDR: CRC error" or "over the image budget"; empty when the most
-// recent read succeeded. The readers' results and their silence are unchanged: this is
-// the only place the reason is kept, and the next read replaces it.
+// Why the most recent image read on the calling thread failed (loadBMP, loadBMPData,
+// loadPNG, loadPNGData, loadJPEG, loadJPEGData), for example "unsupported BMP compression
+// 4", "PNG: IHDR: CRC error" or "over the image budget"; empty when that read succeeded or
+// the thread has read no image. Each thread keeps its own reason, so reads on other threads
+// never replace it; the thread's next read does. The readers' results and their silence are
+// unchanged. The reference stays valid for the thread's life.
 const std::string& qv_getImageReadError();
 
 // RGBA raster held exactly as OpenGL uploads it: four bytes per pixel (red, green, blue,

@@ -51,19 +51,19 @@ bool qv_SafeFile::open(const std::string& fileName)
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // Devices and pipes cannot be replaced by a rename; a directory fails here.
-        file = std::fopen(target.c_str(), "w");
-        return file != nullptr;
-    }
+    // Devices and pipes cannot be replaced by a rename; a directory fails here.
+    if (exists && !S_ISREG(existing.st_mode)) return openInPlace();
     // Replacing a file by rename needs only the folder's permission: refuse a file that
     // could not be opened for writing, as a plain open would.
     if (exists && access(target.c_str(), W_OK) != 0) return false;
 
     const int fd = createBeside(target, temporary);
     if (fd < 0) {
+        const bool folderRefused = errno == EACCES || errno == EPERM;
         temporary.clear();
-        return false;
+        // A folder where no file may be made: a plain write of a file there that may be
+        // written would succeed, so write it in place (a failure then leaves it cut short).
+        return exists && folderRefused && openInPlace();
     }
     if ((exists && fchmod(fd, existing.st_mode & 07777) != 0) || !(file = fdopen(fd, "w"))) {
         ::close(fd);
@@ -72,6 +72,12 @@ bool qv_SafeFile::open(const std::string& fileName)
         return false;
     }
     return true;
+}
+
+bool qv_SafeFile::openInPlace()
+{
+    file = std::fopen(target.c_str(), "w");
+    return file != nullptr;
 }
 
 bool qv_SafeFile::write(std::string_view text)

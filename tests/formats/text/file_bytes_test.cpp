@@ -1,16 +1,26 @@
-// Every reader loads its file through qv_FileBytes: a regular file is mapped, what cannot be
-// mapped (a pipe, a special file, a file whose size the system does not know) is copied, and
-// a path that names a directory (its "size" is huge on some file systems) fails like any
-// unreadable file, in the mapping form and in the copying form alike.
+// Every reader loads its file through qv_FileBytes: a regular file is read whole into memory
+// of the loader's own (so that another program cutting the file short cannot take bytes
+// away while they are parsed), what has no known size (a pipe, a special file, a file in
+// /proc) is read to its end, and a path that names a directory (its "size" is huge on some
+// file systems) fails like any unreadable file, in both forms alike.
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/math/vector.h"
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,7 +69,7 @@ TEST(FileBytes, AMissingFileFails)
     EXPECT_EQ(mapped.size(), 0u);
 }
 
-TEST(FileBytes, ARegularFileIsMappedWhole)
+TEST(FileBytes, ARegularFileIsReadWhole)
 {
     std::vector<unsigned char> copy;
     ASSERT_TRUE(qv_readFileBytes(kModel, copy));
@@ -70,14 +80,12 @@ TEST(FileBytes, ARegularFileIsMappedWhole)
 
     qv_FileBytes mapped;
     ASSERT_TRUE(mapped.load(kModel));
-    EXPECT_TRUE(mapped.isMapped());
     EXPECT_EQ(mapped.view(), text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()), text);
 
-    // Moving hands the mapping over; the moved-from object is empty.
+    // Moving hands the bytes over; the moved-from object is empty.
     qv_FileBytes moved(std::move(mapped));
     EXPECT_EQ(mapped.size(), 0u);
-    EXPECT_FALSE(mapped.isMapped());
     EXPECT_EQ(moved.view(), text);
     qv_FileBytes assigned;
     ASSERT_TRUE(assigned.load(kDirectory + "/mqo/header-version-1.1.mqo"));
@@ -85,8 +93,8 @@ TEST(FileBytes, ARegularFileIsMappedWhole)
     EXPECT_EQ(assigned.view(), text);
 }
 
-// Files that cannot be mapped are copied: their bytes are the same either way.
-TEST(FileBytes, WhatCannotBeMappedIsCopied)
+// Files without a known size are read to their end: their bytes are the same either way.
+TEST(FileBytes, WhatHasNoKnownSizeIsReadToItsEnd)
 {
     struct Case {
         const char* what;
@@ -104,7 +112,6 @@ TEST(FileBytes, WhatCannotBeMappedIsCopied)
         SCOPED_TRACE(c.what);
         qv_FileBytes bytes;
         ASSERT_TRUE(bytes.load(c.path));
-        EXPECT_FALSE(bytes.isMapped());
         std::vector<unsigned char> copy;
         ASSERT_TRUE(qv_readFileBytes(c.path, copy));
         EXPECT_EQ(bytes.size() > 0, c.expectContent);
@@ -125,8 +132,154 @@ TEST(FileBytes, APipeIsReadToItsEnd)
     qv_FileBytes bytes;
     ASSERT_TRUE(bytes.load("/proc/self/fd/" + std::to_string(ends[0])));
     close(ends[0]);
-    EXPECT_FALSE(bytes.isMapped());
     EXPECT_EQ(bytes.view(), content);
+}
+
+// Bytes that differ from place to place, so that a shifted or missing page shows.
+std::string patternBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 4096) % 251);
+    return bytes;
+}
+
+// Another program cuts the file (an exporter rewriting it) after it was loaded: the loaded
+// bytes stay whole and readable. A mapping of the file would lose the cut pages, and reading
+// them would kill the process; the check runs in a child process so that such a death is a
+// failure of this test alone.
+TEST(FileBytes, AFileCutAfterLoadingKeepsItsBytes)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("cut-after-loading.bin");
+    const std::string content = patternBytes(3 << 20);
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+    EXPECT_EXIT(
+        {
+            qv_FileBytes bytes;
+            if (!bytes.load(path)) std::_Exit(2);
+            std::filesystem::resize_file(path, 0);
+            std::_Exit(bytes.view() == content ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A thread that, until it is stopped, cuts the file to nothing and writes its content again
+// in pieces, as an exporter rewriting a file does. The file never has a gap: whatever is
+// in it at any moment is the content's beginning.
+class FileCutter {
+public:
+    FileCutter(std::string path, std::string content) : path(std::move(path)), content(std::move(content))
+    {
+        rewrite();
+        count = 0;  // the rewrites while loads run
+        worker = std::thread([this] {
+            while (!stop) rewrite();
+        });
+    }
+    ~FileCutter()
+    {
+        stop = true;
+        worker.join();
+    }
+    // Whether the loads should go on after `round` of them: until at least `rounds` ran and
+    // the file was rewritten kRewrites times during them (however the threads are
+    // scheduled), for a minute at most.
+    bool goOn(int round, int rounds) const
+    {
+        return (round < rounds || count < kRewrites) && std::chrono::steady_clock::now() < deadline;
+    }
+    int rewrites() const { return count; }
+    static constexpr int kRewrites = 5;
+
+private:
+    void rewrite()
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");  // cuts the file to nothing
+        if (!file) return;
+        for (std::size_t at = 0; at < content.size(); at += 65536)
+            std::fwrite(content.data() + at, 1, std::min<std::size_t>(65536, content.size() - at), file);
+        std::fclose(file);
+        ++count;
+    }
+
+    const std::string path;
+    const std::string content;
+    std::atomic<bool> stop{false};
+    std::atomic<int> count{0};
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::thread worker;
+};
+
+// Loads while another thread cuts and rewrites the file: no load crashes, and each gives
+// as many of the file's first bytes as were there while it read.
+TEST(FileBytes, AFileCutWhileItIsReadIsReadShort)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("cut-while-reading.bin");
+    const std::string content = patternBytes(4 << 20);
+    int shortReads = 0;
+    {
+        FileCutter cutter(path, content);
+        for (int round = 0; cutter.goOn(round, 200); ++round) {
+            qv_FileBytes bytes;
+            ASSERT_TRUE(bytes.load(path));
+            ASSERT_LE(bytes.size(), content.size());
+            ASSERT_EQ(bytes.view(), std::string_view(content).substr(0, bytes.size())) << "round " << round;
+            if (bytes.size() < content.size()) ++shortReads;
+        }
+        EXPECT_GE(cutter.rewrites(), FileCutter::kRewrites);
+    }
+    RecordProperty("short_reads", shortReads);
+}
+
+// The same through a mesh reader, on an STL file as the exporter writes it: each load
+// either fails or gives at most the file's triangles; once the file stays whole, all.
+TEST(FileBytes, AModelCutWhileItIsReadFailsOrReadsShort)
+{
+    ScratchDir scratch;
+    const int cells = 120;  // 28,800 triangles, about 7 MB of text
+    std::vector<qv_Vector> positions;
+    qv_IndexFaceSet::PolygonList polygons;
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x) positions.push_back(qv_Vector(x, y, (x * y) % 7));
+    for (int y = 0; y < cells; ++y) {
+        for (int x = 0; x < cells; ++x) {
+            const int corner = y * (cells + 1) + x + 1;  // 1-based
+            polygons.push_back({corner, corner + 1, corner + cells + 2});
+            polygons.push_back({corner, corner + cells + 2, corner + cells + 1});
+        }
+    }
+    qv_IndexFaceSet grid;
+    ASSERT_TRUE(grid.buildMesh(positions, polygons, nullptr, 0));
+    const std::string written = scratch.file("grid-written.stl");
+    ASSERT_TRUE(grid.saveSTL(written));
+    std::string content;
+    {
+        qv_FileBytes bytes;
+        ASSERT_TRUE(bytes.load(written));
+        content = std::string(bytes.view());
+    }
+
+    const std::string path = scratch.file("cut-while-reading.stl");
+    const int faces = 2 * cells * cells;
+    {
+        FileCutter cutter(path, content);
+        for (int round = 0; cutter.goOn(round, 20); ++round) {
+            qv_IndexFaceSet mesh;
+            if (mesh.loadSTL(path, 0, 0.0)) {
+                EXPECT_LE(mesh.getFaceCount(), faces) << "round " << round;
+            }
+        }
+        EXPECT_GE(cutter.rewrites(), FileCutter::kRewrites);
+    }
+    qv_IndexFaceSet whole;
+    ASSERT_TRUE(whole.loadSTL(path, 0, 0.0));
+    EXPECT_EQ(whole.getFaceCount(), faces);
 }
 
 }  // namespace

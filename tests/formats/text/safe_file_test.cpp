@@ -10,7 +10,10 @@
 #include <limits>
 #include <string>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,76 @@ TEST(SafeFile, WriteErrorOnTheWayKeepsTheOldFile)
         EXPECT_FALSE(written) << size;
         EXPECT_EQ(fileText(path), "old\n") << size;
         EXPECT_EQ(folder.names(), std::vector<std::string>{"out.txt"}) << size;
+    }
+}
+
+// Whether `action` returns true when run in a child process that file permissions bind as
+// they bind any user: a superuser's child first gives up the capabilities that let it pass
+// them by (its user stays the same, so it still owns what the test made). False too when
+// the child cannot give them up or dies.
+template <typename Action>
+bool trueUnderPermissions(Action action)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0) _exit(3);
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            data[0].effective &= ~(1u << capability);
+            data[0].permitted &= ~(1u << capability);  // access() checks these for the superuser
+        }
+        if (syscall(SYS_capset, &header, data) != 0) _exit(3);
+        _exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder where no file can be made: a save over a file there that may be written is
+// written in place (what a plain write would do), still checked; what could not be written
+// by a plain write either fails and changes nothing.
+TEST(SafeFile, AFolderWithoutWritePermissionIsWrittenInPlace)
+{
+    struct Case {
+        const char* what;
+        const char* old;  // nullptr: no file there
+        mode_t mode;
+        std::size_t maxBytes;  // a file size limit, 0 for none
+        bool written;
+    };
+    const Case cases[] = {
+        {"a writable file", "a much longer old text than the new one\n", 0640, 0, true},
+        {"no file yet", nullptr, 0, 0, false},
+        {"a read-only file", "old\n", 0444, 0, false},
+        {"a writable file, the write failing on the way", "old\n", 0644, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir folder;
+        const std::string path = folder.file("out.txt");
+        if (c.old) {
+            putText(path, c.old);
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        }
+        const std::string text = c.maxBytes ? std::string(1 << 20, 'x') : std::string("new\n");
+        ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+        const bool written = trueUnderPermissions([&] {
+            if (!c.maxBytes) return writeText(path, text);
+            FileSizeLimit limit(c.maxBytes);
+            return limit.active && writeText(path, text);
+        });
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(folder.names(), c.old ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{});
+        if (c.written) {
+            EXPECT_EQ(fileText(path), text);
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        } else if (c.old && !c.maxBytes) {
+            EXPECT_EQ(fileText(path), c.old);
+        }
     }
 }
 

@@ -2,20 +2,21 @@
 #define QVTOOLKIT_FORMATS_TEXT_DETAIL_FILE_BYTES_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A whole file's bytes, read-only, for a reader to parse from memory. A regular file is
-// mapped (read-only, sequential access advised, its pages brought in at once): no buffer is
-// allocated and filled, which for a large model costs more than converting its numbers.
-// What cannot be mapped (a pipe, a special file, an empty file, a failed map) is copied
-// into a buffer instead. Every reader's file entry point loads its input so. As with any
-// mapping, a file cut short by another program while its bytes are in use is not supported.
+// A whole file's bytes, read-only, for a reader to parse from memory. A regular file is read
+// in one pass into memory of its own, a large one on large pages (cheaper than mapping the
+// file, and the bytes are never taken away: another program cutting the file short while
+// it is read gives the bytes that were there, never a crash). What has no known size (a
+// pipe, a special file, a file in /proc) is read to its end. Every reader's file entry
+// point loads its input so.
 class qv_FileBytes {
 public:
     qv_FileBytes() = default;
-    ~qv_FileBytes() { release(); }
+    ~qv_FileBytes() = default;
     qv_FileBytes(const qv_FileBytes&) = delete;
     qv_FileBytes& operator=(const qv_FileBytes&) = delete;
     qv_FileBytes(qv_FileBytes&& other) noexcept;
@@ -26,18 +27,20 @@ public:
     bool load(const std::string& fileName);
 
     // size() bytes at data(); an empty file has size 0 and data() may be null.
-    const unsigned char* data() const { return mapped ? mapped : buffer.data(); }
-    std::size_t size() const { return mapped ? mappedSize : buffer.size(); }
+    const unsigned char* data() const { return held ? held.get() : buffer.data(); }
+    std::size_t size() const { return held ? heldSize : buffer.size(); }
     std::string_view view() const { return {reinterpret_cast<const char*>(data()), size()}; }
-    // Whether the bytes are a mapping of the file (not a copy).
-    bool isMapped() const { return mapped != nullptr; }
 
 private:
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const;
+    };
+
     void release();
 
-    const unsigned char* mapped = nullptr;
-    std::size_t mappedSize = 0;
-    std::vector<unsigned char> buffer;
+    std::unique_ptr<unsigned char[], FreeBytes> held;  // a regular file's bytes
+    std::size_t heldSize = 0;
+    std::vector<unsigned char> buffer;  // the bytes of what has no known size
 };
 
 // The copying form: the whole file into `bytes`; false (and no bytes) when it cannot be

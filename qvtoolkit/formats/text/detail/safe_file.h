@@ -12,7 +12,9 @@
 // temporary file is removed and the target is as it was. An existing target keeps its
 // permission bits; a symbolic link is followed, so the file it names is replaced and the
 // link stays. A target that exists but is not a regular file (a device such as /dev/null,
-// a pipe) cannot be replaced and is written in place, still with every write checked.
+// a pipe) cannot be replaced and is written in place, still with every write checked; so
+// is an existing file that may be written in a folder where no new file may be made (no
+// write permission there), where a failed write then leaves the file cut short.
 class qv_SafeFile {
 public:
     qv_SafeFile() = default;
@@ -21,7 +23,8 @@ public:
     qv_SafeFile& operator=(const qv_SafeFile&) = delete;
 
     // False when the file cannot be created (no such folder, no permission, the target
-    // is a directory or a read-only file); nothing is then created or changed.
+    // is a directory or a read-only file, a new file in a folder that is not writable);
+    // nothing is then created or changed.
     bool open(const std::string& fileName);
     // Appends text; false once any write has failed (later writes then do nothing).
     bool write(std::string_view text);
@@ -29,6 +32,7 @@ public:
     bool commit();
 
 private:
+    bool openInPlace();  // the target itself, emptied
     void discard();
 
     std::FILE* file = nullptr;
