@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "qvtoolkit/formats/vrml/vrml_lexer.h"
+#include "qvtoolkit/formats/text/detail/numbers.h"
+
 namespace {
 
-constexpr std::array<std::string_view, 18> SCENE_WORDS = {
-    "Transform", "Group", "Anchor", "Billboard", "Collision", "Switch", "LOD",      "DEF", "USE",
-    "PROTO",     "EXTERNPROTO", "Box", "Sphere", "Cylinder", "Cone", "ccw", "Inline", "IndexedLineSet"};
+constexpr std::array<std::string_view, 13> SCENE_WORDS = {"USE",  "PROTO",  "EXTERNPROTO", "Switch",
+                                                          "LOD",  "proxy",  "Box",         "Sphere",
+                                                          "Cylinder", "Cone", "ccw",       "Inline",
+                                                          "IndexedLineSet"};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '\0'; }
 
@@ -23,6 +27,33 @@ bool isSceneWord(std::string_view word)
         if (word == scene) return true;
     }
     return false;
+}
+
+// Whether the numbers after a Transform field leave the children where they are: the
+// offsets (translation, center) all 0, the scale all 1, the angle of a rotation 0. False for
+// any other field, and when the numbers are not there.
+bool leavesInPlace(std::string_view field, std::string_view text, std::size_t after)
+{
+    int count = 0;
+    double identity = 0.0;
+    if (field == "translation" || field == "center") {
+        count = 3;
+    } else if (field == "scale") {
+        count = 3;
+        identity = 1.0;
+    } else if (field == "rotation" || field == "scaleOrientation") {
+        count = 4;
+    } else {
+        return true;
+    }
+    qv_VrmlLexer tokens(text, after, text.size(), 1);
+    for (int k = 0; k < count; ++k) {
+        const qv_VrmlToken token = tokens.next();
+        if (token.kind != qv_VrmlToken::WORD || token.text.empty() || !beginsNumber(token.text[0])) return false;
+        const bool matters = count == 3 || k == 3;  // of a rotation, only its angle
+        if (matters && qv_lenientReal(token.text) != identity) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -50,7 +81,8 @@ bool qv_vrmlUsesScene(std::string_view text)
         } else {
             const std::size_t start = at;
             while (at < text.size() && !endsWord(text[at])) ++at;
-            if (isSceneWord(text.substr(start, at - start))) return true;
+            const std::string_view word = text.substr(start, at - start);
+            if (isSceneWord(word) || !leavesInPlace(word, text, at)) return true;
         }
         if (at == NONE) break;
     }

@@ -118,12 +118,47 @@ TEST(VRMLScene, MirroringTransformsAndCcwFalseReverseTheFaces)
     }
 }
 
+TEST(VRMLScene, OnlyWhatMovesOrReusesMakesItAScene)
+{
+    // The second polygon lacks its -1: read as the Shapes are written, as always, it is
+    // dropped; in a scene it is kept. Wrappers that change nothing keep the old reading.
+    const std::string shape = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                              " coordIndex [ 0 1 2 -1 0 2 1 ] } }\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t polygons;
+    };
+    const Case cases[] = {
+        {"plain", HEADER + shape, 1},
+        {"in a Group", HEADER + "Group { children [ " + shape + " ] }", 1},
+        {"a Transform that moves nothing",
+         HEADER + "DEF T Transform { translation 0 0 0 rotation 0 1 0 0 scale 1 1 1 center 0 0 0\n"
+                  " scaleOrientation 1 0 0 0 children [ DEF S " + shape + " ] }",
+         1},
+        {"USE in a comment and a string", HEADER + "# USE S\nWorldInfo { info \"USE Box\" }\n" + shape, 1},
+        {"translation", HEADER + "Transform { translation 0 0 1 children [ " + shape + " ] }", 2},
+        {"rotation", HEADER + "Transform { rotation 0 1 0 0.5 children [ " + shape + " ] }", 2},
+        {"scale", HEADER + "Transform { scale 1 2 1 children [ " + shape + " ] }", 2},
+        {"a Switch", HEADER + "Switch { whichChoice 0 choice [ " + shape + " ] }", 2},
+        {"ccw", HEADER + "Group { children [ " + shape.substr(0, 34) + "ccw TRUE " + shape.substr(34) + " ] }", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMesh mesh;
+        qv_LoadReport report;
+        ASSERT_TRUE(read(c.text, mesh, report)) << report.reason;
+        EXPECT_EQ(mesh.builtPolygons.size(), c.polygons);
+    }
+}
+
 TEST(VRMLScene, FaceSetsHandPolygonsOfAnySize)
 {
     // A pentagon, a triangle and a quadrilateral as written (the mesh's build triangulates);
-    // solid and convex change nothing in what is read; the last -1 may be left out.
+    // solid and convex change nothing in what is read; in a scene, the last -1 may be left out.
     const std::string text = HEADER +
-                             "Group { children [ Shape { geometry IndexedFaceSet { solid FALSE convex FALSE\n"
+                             "Transform { translation 0 0 1 children [\n"
+                             " Shape { geometry IndexedFaceSet { solid FALSE convex FALSE\n"
                              " coord Coordinate { point [ 0 0 0, 2 0 0, 2 2 0, 1 1 0, 0 2 0 ] }\n"
                              " coordIndex [ 0 1 2 3 4 -1, 0 1 2 -1 -1, 1 2 3 4 ] } } ] }\n";
     RecordingMesh mesh;
@@ -359,7 +394,7 @@ TEST(VRMLScene, BrokenScenes)
     };
     const Case cases[] = {
         {"an index past the points, in a Transform",
-         HEADER + "Transform { children [\n" + TRIANGLE + "Shape { geometry IndexedFaceSet {\n"
+         HEADER + "Transform { scale 2 2 2 children [\n" + TRIANGLE + "Shape { geometry IndexedFaceSet {\n"
                   " coord Coordinate { point [ 0 0 0 ] }\n coordIndex [ 0,\n 0, 1 ] } } ] }\n",
          "a coordIndex entry names point 1, its Shape has 1 (counted from 0)", 8},
         {"USE upon USE blowing up",
@@ -423,10 +458,10 @@ TEST(VRMLScene, AnUnreadableSceneIsReadAsItsShapesAreWritten)
 
 TEST(VRMLScene, ALastLineWithoutLineBreakIsRead)
 {
-    // As Shapes are written and as a scene (the same Shape in a Group).
+    // As Shapes are written and as a scene (the same Shape moved by a Transform).
     const std::string plain = fixture("last-line-without-line-break.wrl");
     ASSERT_NE(plain.back(), '\n');
-    const std::string scene = HEADER + "Group { children [ " + TRIANGLE + " ] }";
+    const std::string scene = HEADER + "Transform { translation 0 0 1 children [ " + TRIANGLE + " ] }";
     for (const std::string& text : {plain, scene}) {
         qv_IndexFaceSet mesh;
         mesh.appendMaterial(qv_Material());
