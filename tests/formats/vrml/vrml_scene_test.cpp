@@ -485,4 +485,43 @@ TEST(VRMLScene, TheSameSceneWithAndWithoutAReport)
         EXPECT_EQ(plain.getVertexPosition(v), reported.getVertexPosition(v));
 }
 
+TEST(VRMLScene, TheBodyPartsOfAnotherProgramsFileArePlaced)
+{
+    // The 3ds Max export holds each body part in its own frame, under 30 nested Transforms.
+    // With the Transform fields commented out, the parts pile up around the origin; placed,
+    // they stand as a figure far larger than that pile, with the same faces and materials.
+    const std::string path = otherProgramsModel("WRL/MotionCaptureROM.WRL");
+    if (path.empty()) GTEST_SKIP() << "the test models of other programs are not installed";
+    const std::string text = readTestFile(path);
+    std::string unplaced;
+    std::size_t commented = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t");
+        for (const char* field : {"translation ", "rotation ", "scale ", "scaleOrientation ", "center "}) {
+            if (first != std::string::npos && line.compare(first, std::string(field).size(), field) == 0) {
+                line.insert(first, "#");
+                ++commented;
+                break;
+            }
+        }
+        unplaced += line;
+        at = end;
+    }
+    ASSERT_GT(commented, 0u);
+    RecordingMesh placed, pile;
+    qv_LoadReport report, pileReport;
+    ASSERT_TRUE(read(text, placed, report)) << report.reason;
+    ASSERT_TRUE(read(unplaced, pile, pileReport)) << pileReport.reason;
+    EXPECT_EQ(placed.builtPolygons, pile.builtPolygons);
+    EXPECT_EQ(placed.builtMaterialIds, pile.builtMaterialIds);
+    EXPECT_EQ(placed.getMaterialCount(), 24);
+    const Extent figure = extentOf(placed.builtPositions);
+    const Extent heap = extentOf(pile.builtPositions);
+    EXPECT_GT(figure.high.y - figure.low.y, 10 * (heap.high.y - heap.low.y));
+    EXPECT_TRUE(report.notes.empty());
+}
+
 }  // namespace
