@@ -35,8 +35,6 @@ public:
         }
         return ahead;
     }
-    // Where the next token would begin (after the one peeked at, if any, has been taken).
-    std::size_t position() const { return peeked ? ahead.begin : at; }
 
 private:
     qv_VrmlToken read();

@@ -136,8 +136,9 @@ private:
         field.begin = field.end = token.begin;
         field.line = token.line;
         if (token.kind == qv_VrmlToken::OPEN_BRACKET) {
-            field.begin = field.end = lexer.position();
-            field.line = lexer.peek().line;
+            const qv_VrmlToken& first = lexer.peek();
+            field.begin = field.end = first.begin;
+            field.line = first.line;
             for (token = lexer.next(); token.kind != qv_VrmlToken::CLOSE_BRACKET; token = lexer.next()) {
                 if (token.isScalar()) continue;
                 const qv_VrmlNode* node = nullptr;

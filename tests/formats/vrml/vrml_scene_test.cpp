@@ -395,8 +395,8 @@ TEST(VRMLScene, BrokenScenes)
     const Case cases[] = {
         {"an index past the points, in a Transform",
          HEADER + "Transform { scale 2 2 2 children [\n" + TRIANGLE + "Shape { geometry IndexedFaceSet {\n"
-                  " coord Coordinate { point [ 0 0 0 ] }\n coordIndex [ 0,\n 0, 1 ] } } ] }\n",
-         "a coordIndex entry names point 1, its Shape has 1 (counted from 0)", 8},
+                  " coord Coordinate { point [ 0 0 0 ] }\n coordIndex [\n 0,\n 0, 1 ] } } ] }\n",
+         "a coordIndex entry names point 1, its Shape has 1 (counted from 0)", 9},
         {"USE upon USE blowing up",
          [] {
              std::string text = HEADER + "DEF L0 Group { children [ " + TRIANGLE + " ] }\n";
