@@ -291,14 +291,14 @@ bool qv_VrmlSceneReader::primitive(const qv_VrmlNode& node, const Frame& frame, 
         made = qv_VrmlPrimitive::cone(radius, height, boolean(node, "side", true), boolean(node, "bottom", true));
     }
     if (!spend(made.points.size() + 3 * made.triangles.size(), node.line)) return false;
-    std::vector<std::int32_t> numbers;
+    std::vector<std::int32_t> vertices;
     for (const qv_Vector& p : made.points) {
-        numbers.push_back(addPoint(p, frame));
-        if (numbers.back() == 0) return fail("more vertices than a mesh can hold", node.line);
+        vertices.push_back(addPoint(p, frame));
+        if (vertices.back() == 0) return fail("more vertices than a mesh can hold", node.line);
     }
     for (const auto& triangle : made.triangles) {
         for (int k = 0; k < 3; ++k)
-            polygons.numbers.push_back(numbers[static_cast<std::size_t>(triangle[frame.mirrored ? 2 - k : k])]);
+            polygons.numbers.push_back(vertices[static_cast<std::size_t>(triangle[frame.mirrored ? 2 - k : k])]);
         polygons.endPolygon();
         materialIds.push_back(material);
         if (keepLines) polygonLines.push_back(node.line);
