@@ -1,22 +1,10 @@
 #include "qvtoolkit/formats/vrml/vrml_lexer.h"
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '\0'; }
-
-bool endsWord(char c)
-{
-    return isSpace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == '#';
-}
-
-}  // namespace
-
 bool qv_VrmlToken::isScalar() const
 {
     if (kind == STRING) return true;
     if (kind != WORD || text.empty()) return false;
-    const char c = text[0];
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || text == "TRUE" || text == "FALSE";
+    return qv_vrmlBeginsNumber(text[0]) || text == "TRUE" || text == "FALSE";
 }
 
 qv_VrmlLexer::qv_VrmlLexer(std::string_view text, std::size_t from, std::size_t to, std::size_t line)
@@ -36,7 +24,7 @@ qv_VrmlToken qv_VrmlLexer::next()
 qv_VrmlToken qv_VrmlLexer::read()
 {
     for (;;) {
-        while (at < to && isSpace(text[at])) {
+        while (at < to && qv_vrmlIsSpace(text[at])) {
             if (text[at] == '\n') ++line;
             ++at;
         }
@@ -69,7 +57,7 @@ qv_VrmlToken qv_VrmlLexer::read()
         break;
     default:
         token.kind = qv_VrmlToken::WORD;
-        while (at < to && !endsWord(text[at])) ++at;
+        while (at < to && !qv_vrmlEndsWord(text[at])) ++at;
         break;
     }
     token.text = text.substr(start, at - start);

@@ -9,6 +9,16 @@
 // double quote to the next that no backslash escapes (a string the text ends in runs to the
 // end); every other run of characters is one token (a word or a number). Zero bytes count as
 // white space.
+inline bool qv_vrmlIsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '\0';
+}
+inline bool qv_vrmlEndsWord(char c)
+{
+    return qv_vrmlIsSpace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == '#';
+}
+inline bool qv_vrmlBeginsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+
 struct qv_VrmlToken {
     enum Kind { END, OPEN_BRACE, CLOSE_BRACE, OPEN_BRACKET, CLOSE_BRACKET, STRING, WORD };
     Kind kind = END;

@@ -96,7 +96,8 @@ std::vector<std::string> qv_VrmlSceneReader::notes() const
 {
     std::vector<std::string> lines;
     if (protoInstances > 0) lines.push_back(counted(protoInstances, "PROTO instance", "PROTO instances") + " skipped");
-    for (const auto& [type, count] : skipped) lines.push_back(counted(count, type + " node", type + " nodes") + " skipped");
+    for (const auto& [type, count] : skipped)
+        lines.push_back(counted(count, type + " node", type + " nodes") + " skipped");
     return lines;
 }
 
@@ -104,7 +105,8 @@ bool qv_VrmlSceneReader::visit(const qv_VrmlNode* node, const Frame& frame, int 
 {
     if (node == nullptr) return true;
     if (depth > qv_VrmlScene::MAX_DEPTH)
-        return fail("nodes nested deeper than " + std::to_string(qv_VrmlScene::MAX_DEPTH) + " (through USE)", node->line);
+        return fail("nodes nested deeper than " + std::to_string(qv_VrmlScene::MAX_DEPTH) + " (through USE)",
+                    node->line);
     if (!spend(1, node->line)) return false;
     if (node->protoInstance) {
         ++protoInstances;

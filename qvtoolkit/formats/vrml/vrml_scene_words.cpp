@@ -12,15 +12,6 @@ constexpr std::array<std::string_view, 13> SCENE_WORDS = {"USE",  "PROTO",  "EXT
                                                           "Cylinder", "Cone", "ccw",       "Inline",
                                                           "IndexedLineSet"};
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '\0'; }
-
-bool endsWord(char c)
-{
-    return isSpace(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == '"' || c == '#';
-}
-
-bool beginsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
-
 bool isSceneWord(std::string_view word)
 {
     for (std::string_view scene : SCENE_WORDS) {
@@ -29,9 +20,9 @@ bool isSceneWord(std::string_view word)
     return false;
 }
 
-// Whether the numbers after a Transform field leave the children where they are: the
-// offsets (translation, center) all 0, the scale all 1, the angle of a rotation 0. False for
-// any other field, and when the numbers are not there.
+// Whether the numbers after a word leave a Transform's children where they are: for the
+// Transform fields, the offsets (translation, center) all 0, the scale all 1, the angle of a
+// rotation 0, and false when the numbers are not there; true after any other word.
 bool leavesInPlace(std::string_view field, std::string_view text, std::size_t after)
 {
     int count = 0;
@@ -49,7 +40,8 @@ bool leavesInPlace(std::string_view field, std::string_view text, std::size_t af
     qv_VrmlLexer tokens(text, after, text.size(), 1);
     for (int k = 0; k < count; ++k) {
         const qv_VrmlToken token = tokens.next();
-        if (token.kind != qv_VrmlToken::WORD || token.text.empty() || !beginsNumber(token.text[0])) return false;
+        const bool isNumber = token.kind == qv_VrmlToken::WORD && qv_vrmlBeginsNumber(token.text[0]);
+        if (!isNumber) return false;
         const bool matters = count == 3 || k == 3;  // of a rotation, only its angle
         if (matters && qv_lenientReal(token.text) != identity) return false;
     }
@@ -73,14 +65,14 @@ bool qv_vrmlUsesScene(std::string_view text)
             if (at < text.size()) ++at;
         } else if (c == '[') {
             std::size_t first = at + 1;
-            while (first < text.size() && isSpace(text[first])) ++first;
+            while (first < text.size() && qv_vrmlIsSpace(text[first])) ++first;
             // A list of numbers holds no node: on to its end at once.
-            at = first < text.size() && beginsNumber(text[first]) ? text.find(']', first) : first;
-        } else if (endsWord(c)) {
+            at = first < text.size() && qv_vrmlBeginsNumber(text[first]) ? text.find(']', first) : first;
+        } else if (qv_vrmlEndsWord(c)) {
             ++at;
         } else {
             const std::size_t start = at;
-            while (at < text.size() && !endsWord(text[at])) ++at;
+            while (at < text.size() && !qv_vrmlEndsWord(text[at])) ++at;
             const std::string_view word = text.substr(start, at - start);
             if (isSceneWord(word) || !leavesInPlace(word, text, at)) return true;
         }
