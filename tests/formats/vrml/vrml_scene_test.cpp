@@ -406,6 +406,16 @@ TEST(VRMLScene, BrokenScenes)
              return text;
          }(),
          "USE repeats the scene's nodes more than a file of this size may (32 points, corners or nodes a byte)", -1},
+        {"nested deeper through USE than any DEF is",
+         [] {
+             // Two chains of 200 Groups, the second ending in a USE of the first.
+             std::string chain;
+             for (int k = 0; k < 200; ++k) chain += "Group { children [\n";
+             std::string close;
+             for (int k = 0; k < 200; ++k) close += "] }\n";
+             return HEADER + "DEF A " + chain + TRIANGLE + close + chain + "USE A\n" + close;
+         }(),
+         "nodes nested deeper than 256 (through USE)", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
