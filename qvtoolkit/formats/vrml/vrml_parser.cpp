@@ -13,6 +13,11 @@
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
+#include "qvtoolkit/formats/vrml/vrml_material.h"
+#include "qvtoolkit/formats/vrml/vrml_nodes.h"
+#include "qvtoolkit/formats/vrml/vrml_scene_reader.h"
+#include "qvtoolkit/formats/vrml/vrml_scene_words.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/parser_data.h"
@@ -57,14 +62,15 @@ constexpr std::size_t POLYGON_BYTES = 48;
 constexpr std::size_t POINT_BYTES = 96;
 
 // The lines of the Shapes, comments removed: from a line holding the word "Shape" until its
-// braces have opened and closed again. While those lines follow one another in the file
-// untouched, the text is a view of the file; a copy is made only once they do not. When
-// numbered, it also keeps the file line of each line it took, to tell where a place in it is.
+// braces have opened and closed again; a last line without a line break is a line too. While
+// those lines follow one another in the file untouched, the text is a view of the file; a copy
+// is made only once they do not. When numbered, it also keeps the file line of each line it
+// took, to tell where a place in it is.
 class ShapeText {
 public:
     ShapeText(std::string_view file, bool numbered)
     {
-        qv_TextLines lines = qv_TextLines::fileLines(file, LINE_LIMIT);
+        qv_TextLines lines = qv_TextLines::fileLinesToEnd(file, LINE_LIMIT);
         bool collecting = false;
         bool opening = false;
         std::int64_t depth = 0;
@@ -232,24 +238,9 @@ private:
 
     qv_Material readMaterial(std::size_t m, std::size_t e)
     {
-        double ambient = 0.2;
-        double diffuse[3] = {0.2, 0.2, 0.2};
-        double specular[3] = {0.2, 0.2, 0.2};
-        double emissive[3] = {0.0, 0.0, 0.0};
-        double shininess = 0.1;
-        readField(m, e, "ambientIntensity", &ambient, 1);
-        readField(m, e, "diffuseColor", diffuse, 3);
-        readField(m, e, "specularColor", specular, 3);
-        readField(m, e, "emissiveColor", emissive, 3);
-        readField(m, e, "shininess", &shininess, 1);
-        qv_Material material;
-        material.init();
-        material.setAmbient(ambient, ambient, ambient);
-        material.setDiffuse(diffuse[0], diffuse[1], diffuse[2]);
-        material.setSpecular(specular[0], specular[1], specular[2]);
-        material.setEmission(emissive[0], emissive[1], emissive[2]);
-        material.setShininess(shininess);
-        return material;
+        qv_VrmlMaterialFields fields;
+        fields.forEach([&](std::string_view name, double* values, int count) { readField(m, e, name, values, count); });
+        return fields.material();
     }
 
     // The "[" after a keyword and the "]" after it; false (and the text's end reached)
@@ -479,17 +470,42 @@ bool qv_VRMLParser::parse(std::string_view text, const qv_ReadReport& report, in
     std::string_view first;
     if (!header.next(first) || first.substr(0, HEADER.size()) != HEADER)
         return report.fail("the first line does not begin with \"" + std::string(HEADER) + "\"", 1);
+    std::vector<std::string> notes;
+    if (qv_vrmlUsesScene(text)) {
+        qv_VrmlScene scene;
+        if (scene.parse(text)) {
+            qv_VrmlSceneReader reader(text, mergeFlag != 0, report.active());
+            if (!reader.read(scene)) return report.fail(reader.why, reader.whyLine);
+            return build(reader.lists.positions, reader.polygons, reader.materialIds, reader.materials,
+                         reader.polygonLines, reader.notes(), report, materialFlag, mergeFlag);
+        }
+        // A scene that does not parse is read as before: its Shapes as written.
+        notes.push_back("the scene's nodes could not be read (" + scene.why() + " at line " +
+                        std::to_string(scene.whyLine()) +
+                        "): its Shapes were read as written, without Transform, DEF / USE or primitives");
+    }
     const ShapeText shapes(text, report.active());
     ShapeReader reader(shapes.text(), mergeFlag != 0, report.active());
     if (!reader.readAll()) return report.fail(reader.why, shapes.lineAt(reader.whyAt));
-    target->clearMaterials();
-    for (const qv_Material& material : reader.materials) target->appendMaterial(material);
-    target->prepareBuild();
     std::vector<std::size_t> polygonLines;
     for (std::size_t place : reader.polygonPlaces) polygonLines.push_back(shapes.lineAt(place));
-    if (!qv_buildFromPolygons(target, reader.lists.positions, reader.polygons, &reader.materialIds, mergeFlag, report,
-                              polygonLines))
+    return build(reader.lists.positions, reader.polygons, reader.materialIds, reader.materials, polygonLines, notes,
+                 report, materialFlag, mergeFlag);
+}
+
+bool qv_VRMLParser::build(const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
+                          const std::vector<std::int32_t>& materialIds, const std::vector<qv_Material>& materials,
+                          const std::vector<std::size_t>& polygonLines, const std::vector<std::string>& notes,
+                          const qv_ReadReport& report, int materialFlag, int mergeFlag)
+{
+    target->clearMaterials();
+    for (const qv_Material& material : materials) target->appendMaterial(material);
+    target->prepareBuild();
+    if (!qv_buildFromPolygons(target, positions, polygons, &materialIds, mergeFlag, report, polygonLines))
         return false;
     target->setMaterialMode(materialFlag != 0 && target->getMaterialCount() > 0 ? 2 : 1);
+    if (loadReport != nullptr) {
+        for (const std::string& note : notes) loadReport->note(note);
+    }
     return true;
 }

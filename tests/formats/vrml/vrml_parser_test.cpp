@@ -260,8 +260,8 @@ std::size_t polygonCount(const std::string& text)
 
 TEST(VRMLParser, FilesOfOtherPrograms)
 {
-    // The 3ds Max export holds its body parts as Shapes in nested Transforms: read without the
-    // Transforms, every part stays at its own origin, and every Shape brings its Material.
+    // The 3ds Max export holds its body parts as Shapes in nested Transforms (placed by them:
+    // vrml_scene_test.cpp), and every Shape brings its Material.
     // The Blender export is one Shape without a Material.
     struct Case {
         const char* file;
