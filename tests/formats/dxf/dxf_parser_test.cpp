@@ -64,12 +64,13 @@ TEST(DXFParser, FourthCornerEqualToTheThirdMakesATriangle)
     EXPECT_EQ(quads.getVertexPosition(3), qv_Vector(0, 1, 0));
 }
 
-TEST(DXFParser, TrianglesAndQuadrilateralsMixedAreRefusedByTheMesh)
+TEST(DXFParser, TrianglesAndQuadrilateralsMixedBecomeTriangles)
 {
     qv_IndexFaceSet mesh;
-    EXPECT_FALSE(qv_DXFParser(&mesh).readData(entities(quadFace("000", "100", "110", "010") +
-                                                       quadFace("000", "110", "010", "010")), 1));
-    EXPECT_EQ(mesh.getFaceCount(), 0);
+    EXPECT_TRUE(qv_DXFParser(&mesh).readData(entities(quadFace("000", "100", "110", "010") +
+                                                      quadFace("000", "110", "010", "010")), 1));
+    EXPECT_EQ(mesh.getFaceType(), 1);
+    EXPECT_EQ(mesh.getFaceCount(), 3);
 }
 
 TEST(DXFParser, CodesAreWholeWords)
