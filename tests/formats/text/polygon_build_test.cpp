@@ -1,6 +1,7 @@
 // The readers' common build step: a plain mesh takes the flat polygon arrays (as they are, or
 // cut into triangles) with the mesh its polygon-list build gives, and the load report tells
 // how many polygons were skipped.
+#include "qvtoolkit/formats/3dc/3dc_parser.h"
 #include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/text/detail/polygon_array.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -92,7 +93,9 @@ TEST(PolygonBuild, ArraysAndListsGiveTheSameMesh)
         ASSERT_TRUE(qv_buildFromPolygons(&fromLists, mix.points, arrayOf(mix.polygons), &mix.materials, 0, report, {}));
         qv_IndexFaceSet direct;
         ASSERT_TRUE(direct.buildMesh(mix.points, mix.polygons, &mix.materials, 0));
-        if (seed % 5 != 0) EXPECT_GT(fromArrays.getSkippedPolygonCount(), 0u);
+        if (seed % 5 != 0) {
+            EXPECT_GT(fromArrays.getSkippedPolygonCount(), 0u);
+        }
         expectSameMesh(fromArrays, fromLists);
         expectSameMesh(fromArrays, direct);
     }
@@ -113,7 +116,7 @@ TEST(PolygonBuild, TheReportNotesTheSkippedPolygons)
     for (const Case& c : cases) {
         qv_IndexFaceSet plain;
         DerivedMesh derived;
-        for (qv_IndexFaceSet* mesh : {&plain, &derived}) {
+        for (qv_IndexFaceSet* mesh : {&plain, static_cast<qv_IndexFaceSet*>(&derived)}) {
             qv_LoadReport loadReport;
             const qv_ReadReport report(&loadReport, "test");
             ASSERT_TRUE(qv_buildFromPolygons(mesh, points, arrayOf(c.polygons), nullptr, 0, report, {}));
@@ -135,4 +138,19 @@ TEST(PolygonBuild, PolygonsWithoutASurfaceFailTheBuildWithTheirLine)
         EXPECT_EQ(loadReport.reason, "no face has 3 different corners");
         EXPECT_EQ(loadReport.line, 7);
     }
+}
+
+// The readers that build from lists note the skipped polygons too.
+TEST(PolygonBuild, AListReaderNotesTheSkippedPolygons)
+{
+    const std::string text = "3DC test\nVrts {\n VerS {\n  Posn 0 0 0\n  Posn 1 0 0\n  Posn 1 1 0\n  Posn 0 1 0\n }\n}\n"
+                             "Pgns {\n PgSz 4\n Pgon 0,1,2,3\n PgSz 3\n Pgon 0,2,2\n Pgon 1,2,3\n}\n";
+    qv_IndexFaceSet mesh;
+    qv_LoadReport loadReport;
+    qv_3DCParser parser(&mesh);
+    parser.setReport(&loadReport);
+    ASSERT_TRUE(parser.readData(text, 0));
+    EXPECT_EQ(mesh.getFaceCount(), 3);
+    EXPECT_EQ(mesh.getSourcePolygon(2), 2);
+    EXPECT_EQ(loadReport.notes, std::vector<std::string>{"1 polygon of fewer than 3 different corners skipped"});
 }
