@@ -2,9 +2,11 @@
 #define QVTOOLKIT_SHAPE_INDEX_FACE_SET_H
 
 // The toolkit's polygon mesh: vertex positions and faces that are all triangles or all
-// quadrilaterals (polygons of other mixes are cut into triangles as they are built), with lazily computed face and vertex normals that follow moved vertices
-// incrementally, a unique edge list, the faces around every vertex and per-face material
-// ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
+// quadrilaterals (other polygon lists are cut into triangles as they are built), with
+// lazily computed face and vertex normals that follow moved vertices incrementally, a
+// unique edge list, the faces around every vertex and per-face material
+// ids. Sources: index_face_set.cpp (building, queries, changes), polygon_triangles.cpp
+// (polygons cut into triangles), index_face_set_normals.cpp
 // (normals, edges, vertex-to-face table), the file entry points in the format folders
 // (formats/<format>/index_face_set_<format>*.cpp), primitives.cpp (box, disc, sphere, prism,
 // cone). The animation object is qv_SkinAnimation (skin_animation.h).
