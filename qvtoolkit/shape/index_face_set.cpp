@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qvtoolkit/base/large_pages.h"
+#include "qvtoolkit/shape/detail/polygon_triangles.h"
 #include "qvtoolkit/shape/skin_animation.h"
 
 // The renderer hands the position and normal arrays to the graphics library as packed
@@ -20,6 +21,21 @@ void release(std::vector<T>& v) {
 }
 
 bool isCornerCount(int n) { return n == 3 || n == 4; }
+
+// 3 or 4 when every polygon has that many corners (the list is stored as it is), else 0
+// (it is cut into triangles).
+std::size_t sameCorners(const qv_ParserData::PolygonList& polygons) {
+    const std::size_t corners = polygons.empty() ? 0 : polygons.front().size();
+    if (corners != 3 && corners != 4) {
+        return 0;
+    }
+    for (const std::vector<std::int32_t>& polygon : polygons) {
+        if (polygon.size() != corners) {
+            return 0;
+        }
+    }
+    return corners;
+}
 
 }  // namespace
 
@@ -86,6 +102,9 @@ void qv_IndexFaceSet::install(Allocation& fresh) {
     release(vertexDirty);
     release(facePending);
     release(dirtyVertices);
+    release(faceSourcePolygons);
+    release(faceSourceCorners);
+    skippedPolygons = 0;
     faceMaterialFlag = false;
     vertexCount = fresh.vertexCount;
     faceCount = fresh.faceCount;
@@ -98,19 +117,15 @@ const char* qv_IndexFaceSet::polygonRefusal(std::size_t vertexCount, const Polyg
     if (polygons.empty()) {
         return nullptr;
     }
-    const std::size_t corners = polygons.front().size();
-    if (corners != 3 && corners != 4) {
-        return "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)";
-    }
     const std::size_t maxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
     if (polygons.size() > maxCount || vertexCount > maxCount) {
         polygon = polygons.size();  // not one of them
         return "more faces or vertices than a mesh can hold";
     }
     for (; polygon < polygons.size(); ++polygon) {
-        if (polygons[polygon].size() != corners) {
-            return corners == 3 ? "a face of other than 3 corners after triangles (a mesh holds one kind)"
-                                : "a face of other than 4 corners after quadrilaterals (a mesh holds one kind)";
+        if (polygons[polygon].size() > MAX_POLYGON_CORNERS) {
+            static_assert(MAX_POLYGON_CORNERS == 4096, "the reason names the limit");
+            return "a face of more than 4096 corners";
         }
         for (std::int32_t index : polygons[polygon]) {
             // 1-based: 1 ... vertex count.
@@ -119,7 +134,16 @@ const char* qv_IndexFaceSet::polygonRefusal(std::size_t vertexCount, const Polyg
             }
         }
     }
-    return nullptr;
+    polygon = 0;
+    if (sameCorners(polygons) != 0) {
+        return nullptr;
+    }
+    for (const std::vector<std::int32_t>& corners : polygons) {
+        if (qv_hasThreeCorners(corners.data(), corners.size())) {
+            return nullptr;
+        }
+    }
+    return "no face has 3 different corners";
 }
 
 bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
@@ -127,13 +151,17 @@ bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
                                 const std::vector<std::int32_t>* materialIds,
                                 std::int32_t /*buildArgument*/) {
     if (polygons.empty()) {
+        skippedPolygons = 0;
         return true;
     }
     std::size_t refused = 0;
     if (polygonRefusal(positionList.size(), polygons, refused) != nullptr) {
         return false;
     }
-    const std::size_t corners = polygons.front().size();
+    const std::size_t corners = sameCorners(polygons);
+    if (corners == 0) {
+        return buildTriangles(positionList, polygons, materialIds);
+    }
     const std::size_t vertices = positionList.size();
 
     Allocation fresh;
@@ -157,6 +185,56 @@ bool qv_IndexFaceSet::buildMesh(const std::vector<qv_Vector>& positionList,
         std::copy(materialIds->begin(), materialIds->end(), faceMaterials.begin());
         faceMaterialFlag = true;
     }
+    return true;
+}
+
+bool qv_IndexFaceSet::buildTriangles(const std::vector<qv_Vector>& positionList, const PolygonList& polygons,
+                                     const std::vector<std::int32_t>* materialIds) {
+    try {
+        qv_PolygonTriangles triangles;
+        std::size_t corners = 0;
+        for (const std::vector<std::int32_t>& polygon : polygons) {
+            corners += polygon.size();
+        }
+        triangles.reserve(polygons.size(), corners);
+        for (const std::vector<std::int32_t>& polygon : polygons) {
+            triangles.add(positionList, polygon.data(), polygon.size());
+        }
+        std::vector<qv_FloatVector> floats;
+        qv_reserveLarge(floats, positionList.size());
+        for (const qv_Vector& position : positionList) {
+            floats.emplace_back(position);
+        }
+        return takeTriangles(std::move(floats), std::move(triangles), materialIds);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool qv_IndexFaceSet::takeTriangles(std::vector<qv_FloatVector>&& positionList, qv_PolygonTriangles&& triangles,
+                                    const std::vector<std::int32_t>* materialIds) {
+    const std::size_t count = triangles.triangleCount();
+    if (count == 0 || triangles.sourcePolygons.size() != count ||
+        triangles.sourceCorners.size() != triangles.indices.size()) {
+        return false;
+    }
+    std::vector<std::int32_t> materials;
+    try {
+        if (materialIds != nullptr && materialIds->size() == triangles.polygons) {
+            qv_reserveLarge(materials, count);
+            for (std::int32_t polygon : triangles.sourcePolygons) {
+                materials.push_back((*materialIds)[static_cast<std::size_t>(polygon)]);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!takeMeshArrays(std::move(positionList), 3, std::move(triangles.indices), std::move(materials))) {
+        return false;
+    }
+    faceSourcePolygons.swap(triangles.sourcePolygons);
+    faceSourceCorners.swap(triangles.sourceCorners);
+    skippedPolygons = triangles.skipped;
     return true;
 }
 
@@ -266,6 +344,23 @@ int qv_IndexFaceSet::getFaceVertex(int face, int corner) const {
     }
     return static_cast<int>(faceIndices[static_cast<std::size_t>(face) * corners +
                                         static_cast<std::size_t>(corner)]);
+}
+
+int qv_IndexFaceSet::getSourcePolygon(int face) const {
+    if (face < 0 || face >= faceCount) {
+        return -1;
+    }
+    return faceSourcePolygons.empty() ? face : faceSourcePolygons[static_cast<std::size_t>(face)];
+}
+
+int qv_IndexFaceSet::getSourceCorner(int face, int corner) const {
+    const int corners = getCornerCount();
+    if (face < 0 || face >= faceCount || corner < 0 || corner >= corners) {
+        return -1;
+    }
+    return faceSourceCorners.empty()
+               ? corner
+               : faceSourceCorners[static_cast<std::size_t>(face) * 3 + static_cast<std::size_t>(corner)];
 }
 
 namespace {

@@ -2,9 +2,11 @@
 #define QVTOOLKIT_SHAPE_INDEX_FACE_SET_H
 
 // The toolkit's polygon mesh: vertex positions and faces that are all triangles or all
-// quadrilaterals, with lazily computed face and vertex normals that follow moved vertices
-// incrementally, a unique edge list, the faces around every vertex and per-face material
-// ids. Sources: index_face_set.cpp (building, queries, changes), index_face_set_normals.cpp
+// quadrilaterals (other polygon lists are cut into triangles as they are built), with
+// lazily computed face and vertex normals that follow moved vertices incrementally, a
+// unique edge list, the faces around every vertex and per-face material
+// ids. Sources: index_face_set.cpp (building, queries, changes), polygon_triangles.cpp
+// (polygons cut into triangles), index_face_set_normals.cpp
 // (normals, edges, vertex-to-face table), the file entry points in the format folders
 // (formats/<format>/index_face_set_<format>*.cpp), primitives.cpp (box, disc, sphere, prism,
 // cone). The animation object is qv_SkinAnimation (skin_animation.h).
@@ -21,6 +23,7 @@
 
 class qv_SkinAnimation;
 class qv_BVHMotion;
+class qv_PolygonTriangles;
 
 class qv_IndexFaceSet : public qv_ParserData {
 public:
@@ -31,15 +34,33 @@ public:
 
     // ---- building ----
 
-    // Builds from 1-based polygons (all 3 or all 4 corners) and computes every normal.
-    // An empty polygon list succeeds and changes nothing; any bad input fails and keeps the
-    // previous mesh. A material list is used only when it has one id per polygon.
+    // Builds from 1-based polygons and computes every normal. Polygons that all have 3, or
+    // all have 4 corners are stored as they are, one face each. Any other list (a mix, or
+    // polygons of other corner counts) becomes triangles, cut as qv_PolygonTriangles
+    // describes: polygons with fewer than 3 different corners are skipped and counted, the
+    // rest keep their winding and their order, and each triangle gets its polygon's
+    // material. An empty polygon list succeeds and changes nothing but the skipped count;
+    // bad input (see polygonRefusal) fails and keeps the previous mesh. A material list is
+    // used only when it has one id per polygon.
     bool buildMesh(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
                    const std::vector<std::int32_t>* materialIds,
                    std::int32_t buildArgument) override;
     // Why buildMesh would refuse these polygons, with the first polygon concerned (0-based)
-    // in `polygon`; null when it takes them. For readers that tell their users why.
+    // in `polygon`; null when it takes them. For readers that tell their users why. Refused
+    // are a vertex number that names no vertex, a polygon of more than MAX_POLYGON_CORNERS
+    // corners, counts beyond what a mesh holds, and a list that would be cut into triangles
+    // but has no polygon of 3 different corners (nothing would be left).
     static const char* polygonRefusal(std::size_t vertexCount, const PolygonList& polygons, std::size_t& polygon);
+    // Cutting a polygon takes work that grows with the square of its corner count.
+    static constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
+    // Polygons the last successful polygon build skipped for having fewer than 3 different
+    // corners; 0 after a list of one kind, an empty list and the other builds.
+    std::size_t getSkippedPolygonCount() const override { return skippedPolygons; }
+    // Where a face of the last build came from: the 0-based polygon it was cut from, and
+    // the corner of that polygon at the face's corner; -1 without such a face or corner.
+    // A build that stores its faces as given maps each face and corner to itself.
+    int getSourcePolygon(int face) const;
+    int getSourceCorner(int face, int corner) const;
     // Builds from plain arrays; each index has `order` subtracted (1 for 1-based input).
     // Normals are computed at the first update. Fails, keeping the previous mesh, on bad
     // counts or an index that names no vertex.
@@ -52,6 +73,12 @@ public:
     // index that names no vertex fail, keeping the previous mesh and the arrays.
     bool takeMeshArrays(std::vector<qv_FloatVector>&& positions, int corners,
                         std::vector<std::uint32_t>&& indices, std::vector<std::int32_t>&& materialIds);
+    // Takes over polygons a reader cut into triangles (qv_PolygonTriangles), with material
+    // ids used when there is one per polygon: the mesh the polygon build of the same
+    // polygons gives. Fails, keeping the previous mesh, when no triangle was cut or on bad
+    // counts or indices.
+    bool takeTriangles(std::vector<qv_FloatVector>&& positions, qv_PolygonTriangles&& triangles,
+                       const std::vector<std::int32_t>* materialIds);
 
     // ---- queries (none of them updates normals) ----
 
@@ -186,6 +213,8 @@ private:
     struct Allocation;
     static bool allocate(int faceCount, int corners, int vertexCount, Allocation& out);
     void install(Allocation& fresh);
+    bool buildTriangles(const std::vector<qv_Vector>& positions, const PolygonList& polygons,
+                        const std::vector<std::int32_t>* materialIds);
 
     qv_Vector computeFaceNormal(int face) const;
     void storeFaceNormal(int face);
@@ -220,6 +249,11 @@ private:
     std::int32_t vertexCount = -1;
     std::int32_t faceCount = -1;
     std::int32_t faceType = 0;
+    // Where the faces came from when the build cut polygons into triangles (empty when
+    // every face is its own polygon): a polygon per face, a polygon corner per face corner.
+    std::vector<std::int32_t> faceSourcePolygons;
+    std::vector<std::int32_t> faceSourceCorners;
+    std::size_t skippedPolygons = 0;
 
     // Bookkeeping that keeps an update proportional to the moved vertices: membership of
     // the moved list, and the vertices whose dirty flag is set.

@@ -1,6 +1,7 @@
 #include "qvtoolkit/shape/parser_data.h"
 
 void qv_ParserData::prepareBuild() {}
+std::size_t qv_ParserData::getSkippedPolygonCount() const { return 0; }
 
 bool qv_ParserData::loadSMF(const std::string&) { return false; }
 bool qv_ParserData::loadVRML(const std::string&, std::int32_t, std::int32_t) { return false; }

@@ -6,6 +6,7 @@
 #include "qvtoolkit/shape/material.h"
 #include "qvtoolkit/shape/shape.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
                            const std::vector<std::int32_t>* materialIds, std::int32_t buildArgument) = 0;
     // Called by the readers just before buildMesh; does nothing by default.
     virtual void prepareBuild();
+    // Polygons the last build left out for having fewer than 3 different corners, for the
+    // readers' load report; 0 by default.
+    virtual std::size_t getSkippedPolygonCount() const;
 
     virtual bool loadSMF(const std::string& fileName);
     virtual bool loadVRML(const std::string& fileName, std::int32_t materialFlag, std::int32_t mergeFlag);

@@ -126,7 +126,8 @@ TEST(IndexFaceSet, TriangleMeshHasNoFourthCorner) {
     EXPECT_EQ(mesh.getFaceVertex(1, -1), -1);
 }
 
-// Every bad input leaves the mesh that was there before.
+// Every bad input leaves the mesh that was there before. (Mixed corner counts and polygons
+// of five corners are built: mesh_polygon_mix_test.cpp.)
 TEST(IndexFaceSet, ListBuildRejectsBadInput) {
     struct Case {
         const char* name;
@@ -134,9 +135,9 @@ TEST(IndexFaceSet, ListBuildRejectsBadInput) {
         Polygons polygons;
     };
     const std::vector<Case> cases = {
-        {"mixed 3 and 4 corners", kSquare, {{1, 2, 3}, {1, 2, 3, 4}}},
-        {"five corners", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}}, {{1, 2, 3, 4, 5}}},
         {"two corners", kSquare, {{1, 2}}},
+        {"five corners, two different", kSquare, {{1, 2, 1, 2, 1}}},
+        {"out of range in a mix of 3 and 4 corners", kSquare, {{1, 2, 3}, {1, 2, 3, 5}}},
         {"index 0 in a 1-based list", kSquare, {{0, 1, 2}}},
         {"index past the last vertex", kSquare, {{1, 2, 5}}},
         {"negative index", kSquare, {{1, -2, 3}}},

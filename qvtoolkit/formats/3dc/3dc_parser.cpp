@@ -169,5 +169,6 @@ bool qv_3DCParser::parse(std::string_view text, const qv_ReadReport& report, int
     target->prepareBuild();
     if (!target->buildMesh(vertices.positions, polygons, nullptr, mergeFlag))
         return report.refused(vertices.positions.size(), polygons, polygonLines);
+    report.noteSkippedPolygons(*target);
     return true;
 }

@@ -141,5 +141,6 @@ bool qv_HRCParser::parse(std::string_view text, const qv_ReadReport& report)
     if (!readVertices(lines, positions, report) || !readPolygons(lines, polygons, report, polygonLines)) return false;
     target->prepareBuild();
     if (!target->buildMesh(positions, polygons, nullptr, 1)) return report.refused(positions.size(), polygons, polygonLines);
+    report.noteSkippedPolygons(*target);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
+#include "qvtoolkit/formats/text/detail/read_report.h"
 
 // Sections: targets and entry points; the body (chunk stack, vertex, material and face
 // lines); after the body (validation, unreferenced vertices, seams); delivery.
@@ -830,6 +831,7 @@ bool qv_MQOParser::deliver(int buildArgument)
             if (!meshTarget->buildMesh(finalPositions, polygons, &faces.materialIds, buildArgument)) {
                 return fail("the mesh refuses the faces read", 0);
             }
+            qv_ReadReport(loadReport, "Metasequoia").noteSkippedPolygons(*meshTarget);
         }
         meshTarget->setMaterialMode(perFaceMaterials && !materials.empty() ? 2 : 1);
     }

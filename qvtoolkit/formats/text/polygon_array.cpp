@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "qvtoolkit/base/large_pages.h"
+#include "qvtoolkit/shape/detail/polygon_triangles.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
 void qv_PolygonArray::reserve(std::size_t polygons)
@@ -48,28 +49,65 @@ qv_ParserData::PolygonList qv_PolygonArray::lists() const
 
 namespace {
 
-// Whether a plain indexed face set took the arrays at once.
-bool tookArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
-                const std::vector<std::int32_t>* materialIds)
+std::vector<qv_FloatVector> floatPositions(const std::vector<qv_Vector>& positions)
 {
-    if (typeid(*target) != typeid(qv_IndexFaceSet)) return false;
-    const std::size_t corners = polygons.sameCorners();
+    std::vector<qv_FloatVector> floats;
+    qv_reserveLarge(floats, positions.size());
+    for (const qv_Vector& position : positions) floats.emplace_back(position);
+    return floats;
+}
+
+// Polygons of one kind, handed over as they are.
+bool tookFaces(qv_IndexFaceSet* mesh, const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
+               std::size_t corners, const std::vector<std::int32_t>* materialIds)
+{
     const std::size_t vertices = positions.size();
-    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if ((corners != 3 && corners != 4) || vertices < 3 || vertices > most || polygons.size() > most) return false;
     std::vector<std::uint32_t> indices;
     qv_reserveLarge(indices, polygons.numbers.size());
     for (std::int32_t n : polygons.numbers) {
         if (n < 1 || static_cast<std::size_t>(n) > vertices) return false;
         indices.push_back(static_cast<std::uint32_t>(n - 1));
     }
-    std::vector<qv_FloatVector> floats;
-    qv_reserveLarge(floats, vertices);
-    for (const qv_Vector& position : positions) floats.emplace_back(position);
     std::vector<std::int32_t> materials;
     if (materialIds != nullptr && materialIds->size() == polygons.size()) materials = *materialIds;
-    return static_cast<qv_IndexFaceSet*>(target)->takeMeshArrays(std::move(floats), static_cast<int>(corners),
-                                                                 std::move(indices), std::move(materials));
+    return mesh->takeMeshArrays(floatPositions(positions), static_cast<int>(corners), std::move(indices),
+                                std::move(materials));
+}
+
+// Any other polygons, cut into triangles as the mesh's own build cuts them.
+bool tookTriangles(qv_IndexFaceSet* mesh, const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
+                   const std::vector<std::int32_t>* materialIds)
+{
+    const std::size_t vertices = positions.size();
+    std::size_t begin = 0;
+    for (std::size_t end : polygons.ends) {
+        if (end - begin > qv_IndexFaceSet::MAX_POLYGON_CORNERS) return false;
+        begin = end;
+    }
+    for (std::int32_t n : polygons.numbers) {
+        if (n < 1 || static_cast<std::size_t>(n) > vertices) return false;
+    }
+    qv_PolygonTriangles triangles;
+    triangles.reserve(polygons.size(), polygons.numbers.size());
+    begin = 0;
+    for (std::size_t end : polygons.ends) {
+        triangles.add(positions, polygons.numbers.data() + begin, end - begin);
+        begin = end;
+    }
+    return mesh->takeTriangles(floatPositions(positions), std::move(triangles), materialIds);
+}
+
+// Whether a plain indexed face set took the arrays at once.
+bool tookArrays(qv_ParserData* target, const std::vector<qv_Vector>& positions, const qv_PolygonArray& polygons,
+                const std::vector<std::int32_t>* materialIds)
+{
+    if (typeid(*target) != typeid(qv_IndexFaceSet)) return false;
+    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (positions.size() < 3 || positions.size() > most || polygons.size() > most) return false;
+    auto* mesh = static_cast<qv_IndexFaceSet*>(target);
+    const std::size_t corners = polygons.sameCorners();
+    if (corners == 3 || corners == 4) return tookFaces(mesh, positions, polygons, corners, materialIds);
+    return tookTriangles(mesh, positions, polygons, materialIds);
 }
 
 }  // namespace
@@ -79,8 +117,12 @@ bool qv_buildFromPolygons(qv_ParserData* target, const std::vector<qv_Vector>& p
                           std::int32_t buildArgument, const qv_ReadReport& report,
                           const std::vector<std::size_t>& polygonLines)
 {
-    if (tookArrays(target, positions, polygons, materialIds)) return true;
-    const qv_ParserData::PolygonList lists = polygons.lists();
-    return target->buildMesh(positions, lists, materialIds, buildArgument) ||
-           report.refused(positions.size(), lists, polygonLines);
+    if (!tookArrays(target, positions, polygons, materialIds)) {
+        const qv_ParserData::PolygonList lists = polygons.lists();
+        if (!target->buildMesh(positions, lists, materialIds, buildArgument)) {
+            return report.refused(positions.size(), lists, polygonLines);
+        }
+    }
+    report.noteSkippedPolygons(*target);
+    return true;
 }

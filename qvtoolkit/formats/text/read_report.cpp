@@ -1,5 +1,7 @@
 #include "qvtoolkit/formats/text/detail/read_report.h"
 
+#include <string>
+
 #include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
@@ -24,4 +26,12 @@ bool qv_ReadReport::refused(std::size_t vertexCount, const qv_ParserData::Polygo
     const char* why = qv_IndexFaceSet::polygonRefusal(vertexCount, polygons, polygon);
     if (why == nullptr) return fail("the mesh refuses the faces read");
     return fail(why, polygon < polygonLines.size() ? polygonLines[polygon] : 0);
+}
+
+void qv_ReadReport::noteSkippedPolygons(const qv_ParserData& target) const
+{
+    const std::size_t skipped = target.getSkippedPolygonCount();
+    if (!report || skipped == 0) return;
+    report->note(std::to_string(skipped) + (skipped == 1 ? " polygon" : " polygons") +
+                 " of fewer than 3 different corners skipped");
 }

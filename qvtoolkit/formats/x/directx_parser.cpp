@@ -522,7 +522,9 @@ bool qv_DirectXParser::buildTarget(const std::vector<qv_Vector>& outPositions, c
     for (std::size_t t = 0; t < polygons.size(); ++t) {
         polygons[t] = {triangles[3 * t] + 1, triangles[3 * t + 1] + 1, triangles[3 * t + 2] + 1};
     }
-    return meshTarget->buildMesh(outPositions, polygons, nullptr, buildArgument);
+    if (!meshTarget->buildMesh(outPositions, polygons, nullptr, buildArgument)) return false;
+    if (report) report->noteSkippedPolygons(*meshTarget);
+    return true;
 }
 
 const qv_Matrix& qv_DirectXParser::matrixOf(int node) const

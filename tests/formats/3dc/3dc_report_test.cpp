@@ -34,10 +34,10 @@ const ReportCase CASES[] = {
      "the \"Pgon\" line has 3 entries, the \"PgSz\" line before it says 4"},
     {"no corner count", VERTICES + polygons(" Pgon 0,1,2\n"), 10,
      "a \"Pgon\" line before any \"PgSz\" line gives its corner count"},
-    {"five corners", VERTICES + polygons(" PgSz 5\n Pgon 0,1,2,0,1\n"), 11,
-     "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)"},
-    {"mixed faces", VERTICES + polygons(" PgSz 3\n Pgon 0,1,2\n PgSz 4\n Pgon 0,1,2,1\n"), 13,
-     "a face of other than 3 corners after triangles (a mesh holds one kind)"},
+    {"five corners, two different", VERTICES + polygons(" PgSz 5\n Pgon 0,1,0,1,0\n"), 11,
+     "no face has 3 different corners"},
+    {"mixed faces, none with three different corners",
+     VERTICES + polygons(" PgSz 3\n Pgon 0,1,1\n PgSz 4\n Pgon 0,1,0,1\n"), 11, "no face has 3 different corners"},
 };
 
 class ThreeDCReport : public testing::TestWithParam<ReportCase> {};

@@ -64,12 +64,13 @@ TEST(DXFParser, FourthCornerEqualToTheThirdMakesATriangle)
     EXPECT_EQ(quads.getVertexPosition(3), qv_Vector(0, 1, 0));
 }
 
-TEST(DXFParser, TrianglesAndQuadrilateralsMixedAreRefusedByTheMesh)
+TEST(DXFParser, TrianglesAndQuadrilateralsMixedBecomeTriangles)
 {
     qv_IndexFaceSet mesh;
-    EXPECT_FALSE(qv_DXFParser(&mesh).readData(entities(quadFace("000", "100", "110", "010") +
-                                                       quadFace("000", "110", "010", "010")), 1));
-    EXPECT_EQ(mesh.getFaceCount(), 0);
+    EXPECT_TRUE(qv_DXFParser(&mesh).readData(entities(quadFace("000", "100", "110", "010") +
+                                                      quadFace("000", "110", "010", "010")), 1));
+    EXPECT_EQ(mesh.getFaceType(), 1);
+    EXPECT_EQ(mesh.getFaceCount(), 3);
 }
 
 TEST(DXFParser, CodesAreWholeWords)
@@ -233,10 +234,11 @@ TEST(DXFParser, FilesOfOtherPrograms)
         bool read;
     };
     // The LightWave egg is all quadrilaterals; the line test mixes a triangle and a
-    // quadrilateral; the two others hold their meshes as POLYLINE entities and no 3DFACE.
+    // quadrilateral (built as triangles); the two others hold their meshes as POLYLINE
+    // entities and no 3DFACE.
     const Case cases[] = {
         {"DXF/PinkEggFromLW.dxf", true},
-        {"DXF/lineTest.dxf", false},
+        {"DXF/lineTest.dxf", true},
         {"DXF/wuson.dxf", false},
         {"DXF/issue_2229.dxf", false},
     };
@@ -253,6 +255,10 @@ TEST(DXFParser, FilesOfOtherPrograms)
         EXPECT_EQ(quadrilaterals, static_cast<std::size_t>(expected.quadrilaterals));
         qv_IndexFaceSet real;
         EXPECT_EQ(real.loadDXF(path, 1), c.read);
+        // A mix is cut into triangles: two for each quadrilateral.
+        if (c.read && quadrilaterals != mesh.builtPolygons.size()) {
+            EXPECT_EQ(real.getFaceCount(), expected.faces + expected.quadrilaterals);
+        }
         EXPECT_EQ(read, expected.faces > 0);
     }
 }

@@ -47,10 +47,9 @@ const ReportCase CASES[] = {
     {"z code misplaced", "  0\n3DFACE\n 10\n0\n 20\n0\n 0\n0\n", 7,
      "group code 30 of the first 3DFACE is not two lines after the one before"},
     {"ends before y", "  0\n3DFACE\n 10\n0\n", 4, "the file ends before group code 20 of the first 3DFACE"},
-    {"mixed faces", entities(triangle("000", "100", "110") + quadrilateral("000", "100", "110", "010")), 28,
-     "a face of other than 3 corners after triangles (a mesh holds one kind)"},
-    {"mixed faces, quadrilateral first", entities(quadrilateral("000", "100", "110", "010") + triangle("000", "100", "110")),
-     34, "a face of other than 4 corners after quadrilaterals (a mesh holds one kind)"},
+    {"mixed faces, none with three different corners",
+     entities(triangle("000", "000", "100") + quadrilateral("000", "100", "000", "100")), 6,
+     "no face has 3 different corners"},
 };
 
 class DXFReport : public testing::TestWithParam<ReportCase> {};

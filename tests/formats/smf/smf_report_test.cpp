@@ -37,10 +37,9 @@ const ReportCase CASES[] = {
      "\"#$faces\" declares 2 faces, the file has fewer \"f\" lines"},
     {"vertex not in the file", smf("3", "2", VERTICES + "f 1 2 3\nf 1 2 9\n"), 8,
      "a face names a vertex the file does not have"},
-    {"five corners", smf("3", "1", VERTICES + "f 1 2 3 1 2\n"), 7,
-     "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)"},
-    {"mixed faces", smf("4", "2", VERTICES + "v 0 1 0\nf 1 2 3\nf 1 2 3 4\n"), 9,
-     "a face of other than 3 corners after triangles (a mesh holds one kind)"},
+    {"five corners, two different", smf("3", "1", VERTICES + "f 1 2 1 2 1\n"), 7, "no face has 3 different corners"},
+    {"mixed faces, none with three different corners", smf("4", "2", VERTICES + "v 0 1 0\nf 1 2 2\nf 1 1 1 2\n"), 8,
+     "no face has 3 different corners"},
 };
 
 class SMFReport : public testing::TestWithParam<ReportCase> {};

@@ -126,13 +126,15 @@ TEST(STLParser, UnterminatedLastLineIsNotRead)
     EXPECT_FALSE(qv_STLParser(&empty).readData(std::string("sol"), 0));
 }
 
-TEST(STLParser, MixedLoopSizesAreRefusedByTheMesh)
+TEST(STLParser, MixedLoopSizesBecomeTriangles)
 {
     qv_IndexFaceSet mesh;
     const std::string text = "solid\n" + facet("0 0 0", "1 0 0", "1 1 0") +
                              "outer loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\n";
-    EXPECT_FALSE(qv_STLParser(&mesh).readData(text, 1));
-    EXPECT_EQ(mesh.getFaceCount(), 0);
+    EXPECT_TRUE(qv_STLParser(&mesh).readData(text, 1));
+    EXPECT_EQ(mesh.getFaceType(), 1);
+    EXPECT_EQ(mesh.getFaceCount(), 3);
+    EXPECT_EQ(mesh.getSourcePolygon(2), 1);
 }
 
 TEST(STLParser, BinaryFilesAreFoundByTheirSize)

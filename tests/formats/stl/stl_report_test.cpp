@@ -41,10 +41,11 @@ const ReportCase CASES[] = {
     {"endloop alone", "solid s\n" + facet(TRIANGLE) + "endloop\n", 9, "\"endloop\" without \"outer loop\""},
     {"open at the end", "solid s\n" + facet(TRIANGLE) + "outer loop\n" + TRIANGLE, 9,
      "the file ends inside the loop opened here (no \"endloop\")"},
-    {"four corners after three", "solid s\n" + facet(TRIANGLE) + facet(TRIANGLE + "vertex 0 1 0\n"), 10,
-     "a face of other than 3 corners after triangles (a mesh holds one kind)"},
-    {"two corners", "solid s\n" + facet("vertex 0 0 0\nvertex 1 0 0\n"), 3,
-     "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)"},
+    {"four corners after three, none with three different corners",
+     "solid s\n" + facet("vertex 0 0 0\nvertex 0 0 0\nvertex 0 0 0\n") +
+         facet("vertex 0 0 0\nvertex 1 0 0\nvertex 0 0 0\nvertex 1 0 0\n"),
+     3, "no face has 3 different corners"},
+    {"two corners", "solid s\n" + facet("vertex 0 0 0\nvertex 1 0 0\n"), 3, "no face has 3 different corners"},
     // A long first line arrives in pieces: the lines after it are still counted right.
     {"after a long first line", "solid " + std::string(600, 'x') + "\nendloop\n", 2,
      "\"endloop\" without \"outer loop\""},

@@ -37,10 +37,9 @@ const ReportCase CASES[] = {
     // place is still told as a line of the file.
     {"second shape", HEADER + shape("0, 1, 2, -1") + "# a comment\nTransform { }\n" + shape("0, 1, 7, -1"), 13,
      "a coordIndex entry names point 7, its Shape has 3 (counted from 0)"},
-    {"five corners", HEADER + shape("0, 1, 2, 0, 1, -1"), 5,
-     "a face has neither 3 nor 4 corners (a mesh holds triangles or quadrilaterals)"},
-    {"mixed faces", HEADER + shape("\n 0, 1, 2, -1,\n 0, 1, 2, 0, -1\n"), 7,
-     "a face of other than 3 corners after triangles (a mesh holds one kind)"},
+    {"five corners, two different", HEADER + shape("0, 1, 0, 1, 0, -1"), 5, "no face has 3 different corners"},
+    {"mixed faces, none with three different corners", HEADER + shape("\n 0, 1, 1, -1,\n 0, 1, 0, 1, -1\n"), 6,
+     "no face has 3 different corners"},
 };
 
 class VRMLReport : public testing::TestWithParam<ReportCase> {};

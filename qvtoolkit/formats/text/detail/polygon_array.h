@@ -39,11 +39,12 @@ struct qv_PolygonArray {
 };
 
 // Builds the target's mesh from what a reader read (material ids: null, or one per polygon);
-// false, with the first polygon the mesh refuses and why in the report, when it refuses them.
-// A plain indexed face set takes the arrays at once when it would take the polygons as they
-// are (one kind of face, every number a vertex): the mesh the lists would give, without a
-// list per polygon. Any other target (a class derived from it may build its own way), and
-// polygons a mesh refuses, go through the target's buildMesh with a list per polygon.
+// false, with the first polygon the mesh refuses and why in the report, when it refuses them;
+// after a build, the polygons it skipped are noted in the report. A plain indexed face set
+// takes the arrays at once, as they are when they hold one kind of face (3 or 4 corners),
+// cut into triangles otherwise: the mesh the lists would give, without a list per polygon.
+// Any other target (a class derived from it may build its own way), and polygons a mesh
+// refuses, go through the target's buildMesh with a list per polygon.
 bool qv_buildFromPolygons(qv_ParserData* target, const std::vector<qv_Vector>& positions,
                           const qv_PolygonArray& polygons, const std::vector<std::int32_t>* materialIds,
                           std::int32_t buildArgument, const qv_ReadReport& report,

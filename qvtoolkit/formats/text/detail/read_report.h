@@ -35,6 +35,11 @@ public:
     bool refused(std::size_t vertexCount, const qv_ParserData::PolygonList& polygons,
                  const std::vector<std::size_t>& polygonLines) const;
 
+    // After a successful build: notes in the report how many polygons the target skipped
+    // for having fewer than 3 different corners, when it skipped any. Every mesh reader
+    // calls it after its build.
+    void noteSkippedPolygons(const qv_ParserData& target) const;
+
 private:
     qv_LoadReport* report;
     const char* format;
