@@ -1,4 +1,6 @@
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
+#include "qvtoolkit/formats/dxf/dxf_drawing.h"
+#include "qvtoolkit/formats/load_report.h"
 
 #include <cstdint>
 #include <string>
@@ -247,12 +249,42 @@ bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 
 bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
+    // A text that holds what only the group-by-group read reads is read that way; every
+    // other text line by line, as 3DFACE files always were. The words are looked for first,
+    // so that a large file of 3DFACEs is not walked twice (with a report it is, for the
+    // entities the notes count).
+    const bool mayNeedGroups = qv_containsLowered(text, "polyline") || qv_containsLowered(text, "insert") ||
+                               qv_containsLowered(text, "acdbentity");
+    std::vector<std::string> notes;
+    if (mayNeedGroups || loadReport != nullptr) {
+        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr, !mayNeedGroups);
+        const bool read = drawing.read(text);
+        if (drawing.needed()) return build(drawing, read, report, mergeFlag);
+        if (read) notes = drawing.notes();
+    }
     if (!headerAccepted(text, report)) return false;
     FaceReader faces(mergeFlag != 0, report);
     faces.lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
     if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
         return report.fail("more vertices than a mesh can hold", faces.failureLine);
     target->prepareBuild();
-    return qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag, report,
-                                faces.polygonLines);
+    const bool built = qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag,
+                                            report, faces.polygonLines);
+    if (built && loadReport != nullptr) {
+        for (const std::string& note : notes) loadReport->note(note);
+    }
+    return built;
+}
+
+bool qv_DXFParser::build(qv_DXFDrawing& drawing, bool read, const qv_ReadReport& report, int mergeFlag)
+{
+    if (!read) return report.fail(drawing.failure, drawing.failureLine);
+    if (drawing.lists.polygons.size() == 0) return report.fail("no face: no 3DFACE, POLYLINE mesh or placed block");
+    target->prepareBuild();
+    const bool built = qv_buildFromPolygons(target, drawing.lists.positions, drawing.lists.polygons, nullptr,
+                                            mergeFlag, report, drawing.polygonLines);
+    if (built && loadReport != nullptr) {
+        for (const std::string& note : drawing.notes()) loadReport->note(note);
+    }
+    return built;
 }
