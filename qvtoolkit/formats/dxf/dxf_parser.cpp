@@ -3,6 +3,7 @@
 #include "qvtoolkit/formats/load_report.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ public:
         }
         qv_lowerInto(line, lowered);
         return qv_containsWord(lowered, key);
+    }
+
+    // Whether any of the keys (lower case, letters in each) occurs as a word in the lowered line.
+    bool any(std::string_view line, std::initializer_list<std::string_view> keys)
+    {
+        qv_lowerInto(line, lowered);
+        for (std::string_view key : keys) {
+            if (qv_containsWord(lowered, key)) return true;
+        }
+        return false;
     }
 
 private:
@@ -128,6 +139,8 @@ public:
                     inFace = true;
                     fourthGiven = false;
                     faceLine = report->lineOf(lines);
+                } else if (!mentionsGroupEntities) {
+                    mentionsGroupEntities = contains.any(line, {"polyline", "insert", "acdbentity"});
                 }
                 continue;
             }
@@ -158,6 +171,7 @@ public:
     // line that these lines reach between faces); false when the vertices outgrow a mesh.
     bool appendLater(FaceReader& later)
     {
+        mentionsGroupEntities = mentionsGroupEntities || later.mentionsGroupEntities;
         if (!lists.appendLater(later.lists)) return false;
         polygonLines.insert(polygonLines.end(), later.polygonLines.begin(), later.polygonLines.end());
         return true;
@@ -171,12 +185,15 @@ public:
         inFace = false;
         fourthGiven = false;
         for (auto& corner : corners) corner[0] = corner[1] = corner[2] = 0.0;
+        mentionsGroupEntities = false;
     }
 
     const qv_ReadReport& readReport() const { return *report; }
 
     qv_MeshLists lists;
     std::vector<std::size_t> polygonLines;  // the line of each face's 3DFACE, with a report
+    // Whether a line outside the faces held a word of what only a read group by group reads.
+    bool mentionsGroupEntities = false;
     std::size_t failureLine = 0;
 
 private:
@@ -249,24 +266,31 @@ bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 
 bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
-    // A text that holds what only the group-by-group read reads is read that way; every
-    // other text line by line, as 3DFACE files always were. The words are looked for first,
-    // so that a large file of 3DFACEs is not walked twice (with a report it is, for the
-    // entities the notes count).
-    const bool mayNeedGroups = qv_containsLowered(text, "polyline") || qv_containsLowered(text, "insert") ||
-                               qv_containsLowered(text, "acdbentity");
-    std::vector<std::string> notes;
-    if (mayNeedGroups || loadReport != nullptr) {
-        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr, !mayNeedGroups);
+    // A file of 3DFACEs is read line by line, as such files always were. A file that holds a
+    // POLYLINE or INSERT entity or AcDbEntity subclass markers is read group by group. Which
+    // one a file is the line-by-line read tells on its way (from the lines outside its
+    // faces), or its header check when it refuses the file, and the read group by group
+    // confirms; a file of 3DFACEs is thus not walked twice (with a report it is, for the
+    // counts of the entities it skips).
+    const qv_ReadReport quiet(nullptr, FORMAT_NAME);
+    if (!headerAccepted(text, quiet)) {
+        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr);
         const bool read = drawing.read(text);
         if (drawing.needed()) return build(drawing, read, report, mergeFlag);
-        if (read) notes = drawing.notes();
+        return headerAccepted(text, report);  // false, and why
     }
-    if (!headerAccepted(text, report)) return false;
     FaceReader faces(mergeFlag != 0, report);
     faces.lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
     if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
         return report.fail("more vertices than a mesh can hold", faces.failureLine);
+    std::vector<std::string> notes;
+    if (faces.mentionsGroupEntities || loadReport != nullptr) {
+        const bool census = !faces.mentionsGroupEntities;
+        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr, census);
+        const bool read = drawing.read(text);
+        if (!census && drawing.needed()) return build(drawing, read, report, mergeFlag);
+        if (read) notes = drawing.notes();
+    }
     target->prepareBuild();
     const bool built = qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag,
                                             report, faces.polygonLines);
