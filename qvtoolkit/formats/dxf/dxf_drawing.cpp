@@ -131,6 +131,9 @@ bool qv_DXFDrawing::read(std::string_view text)
             cut = true;
             break;
         }
+        for (const auto& group : record.groups) {
+            if (group.first == 100 && lower(qv_trim(group.second)) == "acdbentity") neededSeen = true;
+        }
         const bool structure = record.is("SECTION") || record.is("ENDSEC") || record.is("EOF") ||
                                (section == "BLOCKS" && (record.is("BLOCK") || record.is("ENDBLK")));
         if (structure && mesh != Mesh::NONE && !endPolyline()) return false;
@@ -178,9 +181,6 @@ bool qv_DXFDrawing::entity(const Record& record, Block* block)
         }
         if (!endPolyline()) return false;
         if (record.is("SEQEND")) return true;
-    }
-    for (const auto& group : record.groups) {
-        if (group.first == 100 && lower(qv_trim(group.second)) == "acdbentity") neededSeen = true;
     }
     if (record.is("3DFACE")) {
         face(record, scratch);

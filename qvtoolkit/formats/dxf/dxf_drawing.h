@@ -28,8 +28,8 @@ public:
     // `failureLine` tell). A read that found no face succeeds with empty lists.
     bool read(std::string_view text);
 
-    // Whether the text holds what only this read reads: a POLYLINE or INSERT entity, or an
-    // entity with the subclass marker AcDbEntity (of the groups read before a failure).
+    // Whether the text holds what only this read reads: a POLYLINE or INSERT entity, or the
+    // subclass marker AcDbEntity in any record (of the groups read before a failure).
     bool needed() const { return neededSeen; }
 
     // What a successful read left out or placed, one line each ("12 LINE entities skipped").

@@ -9,15 +9,16 @@ class qv_ParserData;
 class qv_ReadReport;
 struct qv_LoadReport;
 
-// Reads the faces of a DXF file into a mesh. A file that holds a POLYLINE or INSERT entity or
-// subclass markers (AcDbEntity) is read group by group (qv_DXFDrawing): 3DFACE, POLYLINE
-// polyface and polygon meshes, and blocks placed by INSERT; other entities are skipped and
-// counted in the report's notes. Any other file is read line by line for its 3DFACE entities,
-// one polygon per face: the group codes 10/20/30 to 13/23/33 give its four corners (a corner
-// a face does not give keeps its value from the face before), and a face is a triangle
-// unless its fourth corner was given and differs from the third. Lines are compared
-// case-blind and codes as whole words. The target's build hook is called once the file is
-// read; the mesh is built with the merge flag as build argument.
+// Reads the faces of a DXF file into a mesh. A file whose header the line-by-line read below
+// refuses, or in which that read sees, outside its faces, the word POLYLINE, INSERT or
+// AcDbEntity, is read group by group (qv_DXFDrawing) when it holds such an entity or marker:
+// 3DFACE, POLYLINE polyface and polygon meshes, and blocks placed by INSERT; other entities
+// are skipped and counted in the report's notes. Any other file is read line by line for its
+// 3DFACE entities, one polygon per face: the group codes 10/20/30 to 13/23/33 give its four
+// corners (a corner a face does not give keeps its value from the face before), and a face
+// is a triangle unless its fourth corner was given and differs from the third. Lines are
+// compared case-blind and codes as whole words. The target's build hook is called once the
+// file is read; the mesh is built with the merge flag as build argument.
 class qv_DXFParser {
 public:
     explicit qv_DXFParser(qv_ParserData* target = nullptr) : target(target) {}

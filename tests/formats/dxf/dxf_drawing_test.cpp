@@ -275,6 +275,39 @@ TEST(DXFDrawing, Failures)
     }
 }
 
+TEST(DXFDrawing, WhichFilesAreReadGroupByGroup)
+{
+    // A block no INSERT places holds a face: read group by group it is left out, read line by
+    // line (as 3DFACE files always were) it is read where it stands.
+    const std::string unplaced = block("*Paper_Space", triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    const std::string face = triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5});
+    const std::string markedFace = groups({{0, "3DFACE"}, {100, "AcDbEntity"}}) + face.substr(face.find("  8\n"));
+    const std::string marker = groups({{100, "AcDbEntity"}});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t polygons;
+    };
+    const Case cases[] = {
+        {"a marker in a block record, before the faces",
+         drawing(unplaced.substr(0, unplaced.find("  0\n3DFACE")) + marker +
+                     unplaced.substr(unplaced.find("  0\n3DFACE")),
+                 face),
+         1},
+        {"markers inside the faces only", drawing(unplaced, markedFace), 2},
+        {"no marker", drawing(unplaced, face), 2},
+        {"the line-by-line header check refused (a handle 10 before the first face's codes)",
+         drawing(block("*Paper_Space", groups({{0, "3DFACE"}, {5, "10"}}) + face.substr(face.find("  8\n"))), markedFace),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = readText(c.text);
+        EXPECT_TRUE(read.ok) << read.report.reason;
+        EXPECT_EQ(read.mesh.builtPolygons.size(), c.polygons);
+    }
+}
+
 TEST(DXFDrawing, LineByLineFilesGetNotesToo)
 {
     // No POLYLINE, INSERT or subclass marker: read line by line as ever, with the entities it
