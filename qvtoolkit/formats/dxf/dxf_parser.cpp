@@ -266,12 +266,11 @@ bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 
 bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
-    // A file of 3DFACEs is read line by line, as such files always were. A file that holds a
-    // POLYLINE or INSERT entity or AcDbEntity subclass markers is read group by group. Which
-    // one a file is the line-by-line read tells on its way (from the lines outside its
-    // faces), or its header check when it refuses the file, and the read group by group
-    // confirms; a file of 3DFACEs is thus not walked twice (with a report it is, for the
-    // counts of the entities it skips).
+    // A file of 3DFACEs is read line by line, as such files always were; a file that holds a
+    // POLYLINE or INSERT entity or AcDbEntity subclass markers is read group by group. The
+    // line-by-line read tells which on its way (one of those words on a line outside its
+    // faces) or by refusing the header, and the read group by group confirms it: a large
+    // 3DFACE file is walked once (twice with a report, for the counts of what it skips).
     const qv_ReadReport quiet(nullptr, FORMAT_NAME);
     if (!headerAccepted(text, quiet)) {
         qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr);
