@@ -183,6 +183,7 @@ bool qv_DXFDrawing::entity(const Record& record, Block* block)
         if (record.is("SEQEND")) return true;
     }
     if (record.is("3DFACE")) {
+        if (census) return true;  // nothing to count
         face(record, scratch);
         return add(scratch, block);
     }
