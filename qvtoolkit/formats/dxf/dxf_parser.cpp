@@ -1,6 +1,9 @@
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
+#include "qvtoolkit/formats/dxf/dxf_drawing.h"
+#include "qvtoolkit/formats/load_report.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,16 @@ public:
         }
         qv_lowerInto(line, lowered);
         return qv_containsWord(lowered, key);
+    }
+
+    // Whether any of the keys (lower case, letters in each) occurs as a word in the lowered line.
+    bool any(std::string_view line, std::initializer_list<std::string_view> keys)
+    {
+        qv_lowerInto(line, lowered);
+        for (std::string_view key : keys) {
+            if (qv_containsWord(lowered, key)) return true;
+        }
+        return false;
     }
 
 private:
@@ -126,6 +139,8 @@ public:
                     inFace = true;
                     fourthGiven = false;
                     faceLine = report->lineOf(lines);
+                } else if (!mentionsGroupEntities) {
+                    mentionsGroupEntities = contains.any(line, {"polyline", "insert", "acdbentity"});
                 }
                 continue;
             }
@@ -156,6 +171,7 @@ public:
     // line that these lines reach between faces); false when the vertices outgrow a mesh.
     bool appendLater(FaceReader& later)
     {
+        mentionsGroupEntities = mentionsGroupEntities || later.mentionsGroupEntities;
         if (!lists.appendLater(later.lists)) return false;
         polygonLines.insert(polygonLines.end(), later.polygonLines.begin(), later.polygonLines.end());
         return true;
@@ -169,12 +185,15 @@ public:
         inFace = false;
         fourthGiven = false;
         for (auto& corner : corners) corner[0] = corner[1] = corner[2] = 0.0;
+        mentionsGroupEntities = false;
     }
 
     const qv_ReadReport& readReport() const { return *report; }
 
     qv_MeshLists lists;
     std::vector<std::size_t> polygonLines;  // the line of each face's 3DFACE, with a report
+    // Whether a line outside the faces held a word of what only a read group by group reads.
+    bool mentionsGroupEntities = false;
     std::size_t failureLine = 0;
 
 private:
@@ -247,12 +266,48 @@ bool qv_DXFParser::readData(std::string_view bytes, int mergeFlag)
 
 bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int mergeFlag)
 {
-    if (!headerAccepted(text, report)) return false;
+    // A file of 3DFACEs is read line by line, as such files always were; a file that holds a
+    // POLYLINE or INSERT entity or AcDbEntity subclass markers is read group by group. The
+    // line-by-line read tells which on its way (one of those words on a line outside its
+    // faces) or by refusing the header, and the read group by group confirms it: a large
+    // 3DFACE file is walked once (twice with a report, for the counts of what it skips).
+    const qv_ReadReport quiet(nullptr, FORMAT_NAME);
+    if (!headerAccepted(text, quiet)) {
+        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr);
+        const bool read = drawing.read(text);
+        if (drawing.needed()) return build(drawing, read, report, mergeFlag);
+        return headerAccepted(text, report);  // false, and why
+    }
     FaceReader faces(mergeFlag != 0, report);
     faces.lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
     if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
         return report.fail("more vertices than a mesh can hold", faces.failureLine);
+    std::vector<std::string> notes;
+    if (faces.mentionsGroupEntities || loadReport != nullptr) {
+        const bool census = !faces.mentionsGroupEntities;
+        qv_DXFDrawing drawing(mergeFlag != 0, text.size(), loadReport != nullptr, census);
+        const bool read = drawing.read(text);
+        if (!census && drawing.needed()) return build(drawing, read, report, mergeFlag);
+        if (read) notes = drawing.notes();
+    }
     target->prepareBuild();
-    return qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag, report,
-                                faces.polygonLines);
+    const bool built = qv_buildFromPolygons(target, faces.lists.positions, faces.lists.polygons, nullptr, mergeFlag,
+                                            report, faces.polygonLines);
+    if (built && loadReport != nullptr) {
+        for (const std::string& note : notes) loadReport->note(note);
+    }
+    return built;
+}
+
+bool qv_DXFParser::build(qv_DXFDrawing& drawing, bool read, const qv_ReadReport& report, int mergeFlag)
+{
+    if (!read) return report.fail(drawing.failure, drawing.failureLine);
+    if (drawing.lists.polygons.size() == 0) return report.fail("no face: no 3DFACE, POLYLINE mesh or placed block");
+    target->prepareBuild();
+    const bool built = qv_buildFromPolygons(target, drawing.lists.positions, drawing.lists.polygons, nullptr,
+                                            mergeFlag, report, drawing.polygonLines);
+    if (built && loadReport != nullptr) {
+        for (const std::string& note : drawing.notes()) loadReport->note(note);
+    }
+    return built;
 }

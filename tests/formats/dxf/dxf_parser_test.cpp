@@ -191,8 +191,8 @@ TEST(DXFParser, HookAfterReadingAndEntryPoint)
 
 // ---- files written by other programs ----
 
-// What a file holds, counted without the reader: its 3DFACE entities, and how many of them
-// have a fourth corner apart from the third.
+// What a file holds, counted without the reader: its 3DFACE entities and the face records of
+// its polyface meshes, and how many of them have a fourth corner apart from the third.
 struct FaceCensus {
     int faces = 0;
     int quadrilaterals = 0;
@@ -210,6 +210,18 @@ FaceCensus census(const std::string& text)
         lines.push_back(line);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "VERTEX") {
+            int flags = 0, corners = 0;
+            for (std::size_t k = i + 1; k + 1 < lines.size() && lines[k] != "0"; k += 2) {
+                const int code = std::stoi(lines[k]);
+                if (code == 70) flags = std::stoi(lines[k + 1]);
+                if (code >= 71 && code <= 74 && std::stoi(lines[k + 1]) != 0) ++corners;
+            }
+            if (flags == 128 && corners >= 3) {
+                ++out.faces;
+                out.quadrilaterals += corners == 4;
+            }
+        }
         if (lines[i] != "3DFACE") continue;
         ++out.faces;
         double c3[3] = {0, 0, 0}, c4[3] = {0, 0, 0};
@@ -234,13 +246,13 @@ TEST(DXFParser, FilesOfOtherPrograms)
         bool read;
     };
     // The LightWave egg is all quadrilaterals; the line test mixes a triangle and a
-    // quadrilateral (built as triangles); the two others hold their meshes as POLYLINE
-    // entities and no 3DFACE.
+    // quadrilateral (built as triangles); the two others hold their meshes as POLYLINE polyface
+    // meshes, wuson's in a block placed by an INSERT, all triangles, issue_2229's mixed.
     const Case cases[] = {
         {"DXF/PinkEggFromLW.dxf", true},
         {"DXF/lineTest.dxf", true},
-        {"DXF/wuson.dxf", false},
-        {"DXF/issue_2229.dxf", false},
+        {"DXF/wuson.dxf", true},
+        {"DXF/issue_2229.dxf", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
