@@ -7,6 +7,7 @@
 // sum of its bones' transforms. The DirectX reader fills it; a BVH motion can replace its
 // animations (setBVHMotion, defined beside the BVH reader).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,16 @@ public:
         {
             times.reserve(n);
             values.reserve(n);
+        }
+        // Room for `more` keys after those held. The room grows at least geometrically, so
+        // that many small blocks of keys appended one after another stay linear in time.
+        void reserveMore(std::size_t more)
+        {
+            const std::size_t wanted = times.size() + more;
+            if (wanted <= times.capacity()) return;
+            const std::size_t room = std::max(wanted, 2 * times.capacity());
+            times.reserve(room);
+            values.reserve(room);
         }
         std::size_t size() const { return times.size(); }
         bool empty() const { return times.empty(); }

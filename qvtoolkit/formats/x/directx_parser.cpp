@@ -187,7 +187,8 @@ bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::strin
     bool read = false;
     try {
         reset();
-        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, LINE_LIMIT);
+        // A last line without a line break is read like any other.
+        qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, LINE_LIMIT);
         readLines = &lines;
         Values values(lines);
         read = readBody(lines, values, objectName);
@@ -222,7 +223,7 @@ bool qv_DirectXParser::badValue(const Values& values, const std::string& where, 
 void qv_DirectXParser::reset()
 {
     nodes.clear();
-    nodes.push_back(Node{ROOT_NAME, std::string(), -1, -1, 0, nullptr});
+    nodes.push_back(Node{ROOT_NAME, std::string(), -1, -1, 0, nullptr, 0});
     matrices.clear();
     current = 0;
     meshFound = insideMesh = insideAnimationSet = skinWeightsRead = false;
@@ -247,12 +248,18 @@ bool qv_DirectXParser::readBody(qv_TextLines& lines, Values& values, const std::
         if (opens && closes) {
             boneReference(line);
         } else if (opens) {
-            if (!openBlock(line, values, objectName)) return false;
+            if (!openBlock(line, report->lineOf(lines), values, objectName)) return false;
         } else if (closes) {
             for (char c : line) {
                 if (c == '}' && !closeBlock()) return false;
             }
         }
+    }
+    // A file cut short: whatever was read of the open blocks may be only part of them.
+    if (current != 0) {
+        const Node& open = nodes[static_cast<std::size_t>(current)];
+        return fail("the file ends inside the " + open.templateName + " block opened at line " +
+                    std::to_string(open.line));
     }
     return true;
 }
@@ -265,7 +272,8 @@ void qv_DirectXParser::boneReference(std::string_view line)
     }
 }
 
-bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const std::string& objectName)
+bool qv_DirectXParser::openBlock(std::string_view line, std::size_t lineNumber, Values& values,
+                                 const std::string& objectName)
 {
     const int parent = current;
     const int depth = nodes[static_cast<std::size_t>(parent)].depth + 1;
@@ -275,7 +283,7 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
     qv_Tokenizer words(line.substr(0, line.find('{')));
     const std::string_view templateName = words.next();
     const std::string_view instanceName = words.next();
-    nodes.push_back(Node{std::string(templateName), std::string(instanceName), -1, parent, depth, nullptr});
+    nodes.push_back(Node{std::string(templateName), std::string(instanceName), -1, parent, depth, nullptr, lineNumber});
     current = static_cast<int>(nodes.size()) - 1;
     values.startBlock();
 
@@ -469,9 +477,9 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
     const int expected = type == 0 ? 4 : 3;
     // The shortest key, "0 3 0 0 0" and a separator, takes ten bytes.
     const std::size_t reserve = holdable(count, values.remaining(), 10);
-    if (type == 0) boneAnimation.rotationKeys.reserve(boneAnimation.rotationKeys.size() + reserve);
-    if (type == 1) boneAnimation.scaleKeys.reserve(boneAnimation.scaleKeys.size() + reserve);
-    if (type == 2) boneAnimation.positionKeys.reserve(boneAnimation.positionKeys.size() + reserve);
+    if (type == 0) boneAnimation.rotationKeys.reserveMore(reserve);
+    if (type == 1) boneAnimation.scaleKeys.reserveMore(reserve);
+    if (type == 2) boneAnimation.positionKeys.reserveMore(reserve);
     for (int k = 0; k < count; ++k) {
         double time = 0.0;
         int valueCount = 0;

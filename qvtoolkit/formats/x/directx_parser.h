@@ -68,6 +68,7 @@ private:
         int parent;         // -1 for the root
         int depth;          // 0 for the root
         qv_SkinBone* bone;  // the bone made for a frame
+        std::size_t line;   // where the block opens, for a report (0 without one)
     };
     struct Face {
         int corners;    // 3 or 4
@@ -82,7 +83,7 @@ private:
     bool badValue(const Values& values, const std::string& where, const std::string& why) const;
     bool readBody(qv_TextLines& lines, Values& values, const std::string& objectName);
     void boneReference(std::string_view line);
-    bool openBlock(std::string_view line, Values& values, const std::string& objectName);
+    bool openBlock(std::string_view line, std::size_t lineNumber, Values& values, const std::string& objectName);
     bool closeBlock();
     bool meshNameMatches(int node, const std::string& objectName) const;
     bool readMesh(Values& values, int node);

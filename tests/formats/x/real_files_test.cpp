@@ -2,6 +2,7 @@
 // assimp-testmodels). The figures checked were taken from the files' text, not from the
 // readers; every test is skipped when the folder is not installed.
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -233,6 +234,38 @@ TEST(RealDirectXFiles, OtherTextFiles)
         EXPECT_EQ(animation.getBoneCount(), c.bones) << c.file;
         EXPECT_EQ(animation.getSkinWeightsCount(), c.weightSets) << c.file;
         EXPECT_EQ(animation.getAnimationCount(), c.animations) << c.file;
+    }
+}
+
+TEST(RealDirectXFiles, ACutFileFailsAndTellsWhichBlockItEndsIn)
+{
+    SKIP_WITHOUT("X");
+    const std::string whole = fileText(xFile("anim_test.x"));
+    struct Cut {
+        int lines;  // the lines kept
+        const char* reason;
+    };
+    // Block lines from the file: the mesh opens at 10, its normals at 2573, its DeclData at
+    // 9437, the frame joint1 at 33350 and its matrix at 33351, the animation set at 33365.
+    const Cut cuts[] = {
+        {3000, "the file ends inside the MeshNormals block opened at line 2573"},
+        {10000, "the file ends inside the DeclData block opened at line 9437"},
+        {33348, "the file ends inside the Frame block opened at line 6"},
+        {33352, "the file ends inside the FrameTransformMatrix block opened at line 33351"},
+        {33452, "the file ends inside the AnimationSet block opened at line 33365"},
+        {33500, "the file ends inside an AnimationKey"},
+    };
+    for (const Cut& cut : cuts) {
+        std::size_t end = 0;
+        for (int i = 0; i < cut.lines; ++i) end = whole.find('\n', end) + 1;
+        qv_IndexFaceSet mesh;
+        qv_LoadReport report;
+        qv_DirectXParser parser(&mesh, mesh.getAnimationData());
+        parser.setReport(&report);
+        EXPECT_FALSE(parser.readFileData(whole.substr(0, end), "", -1, 1)) << cut.lines;
+        EXPECT_EQ(report.reason, cut.reason) << cut.lines;
+        EXPECT_EQ(report.line, cut.lines);
+        EXPECT_EQ(mesh.getVertexCount(), 0) << cut.lines;
     }
 }
 
