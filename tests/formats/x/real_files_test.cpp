@@ -102,8 +102,10 @@ TEST(RealDirectXFiles, SkinnedHumanInThreeMeshes)
         int vertices, triangles;
         std::size_t weightSets;
     };
-    // Counts from the file: each mesh's vertex and face lines and its SkinWeights blocks.
-    for (const Case& c : {Case{"", 1170, 1966, 24}, Case{"mesh_Head", 1196, 2036, 20}, Case{"mesh_Legs", 648, 1124, 10}}) {
+    // Counts from the file: each mesh's vertex and face lines and its SkinWeights blocks; no
+    // name reads all three meshes.
+    for (const Case& c : {Case{"mesh_Torso", 1170, 1966, 24}, Case{"mesh_Head", 1196, 2036, 20},
+                          Case{"mesh_Legs", 648, 1124, 10}, Case{"", 3014, 5126, 54}}) {
         qv_IndexFaceSet mesh;
         ASSERT_TRUE(mesh.loadDirectX(xFile("BCN_Epileptic.X"), c.object, -1, 1)) << c.object;
         EXPECT_EQ(mesh.getVertexCount(), c.vertices) << c.object;
