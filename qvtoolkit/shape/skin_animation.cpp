@@ -134,6 +134,7 @@ void qv_SkinAnimation::clear()
     influenceStart.clear();
     influenceList.clear();
     extraBindings.clear();
+    restShare.clear();
     bones.clear();
     animations.clear();
     animationSets.clear();
@@ -268,6 +269,26 @@ void qv_SkinAnimation::setInfluences(const std::vector<std::int32_t>& vertexMap,
     influenceList.assign(influenceStart.back(), Influence{nullptr, 0.0, nullptr});
     std::vector<std::size_t> next(influenceStart.begin(), influenceStart.end() - 1);
     forEachInfluence([&](std::size_t out, const Influence& influence) { influenceList[next[out]++] = influence; });
+
+    // The weights of sets that name a bone the skeleton lacks: that share of the vertex keeps
+    // its rest position, as a bone in its bind pose would leave it (dropping it would draw
+    // the vertex towards the origin, away from its neighbours).
+    restShare.clear();
+    std::unordered_map<const qv_SkinWeights*, bool> bound;
+    for (const std::unique_ptr<qv_SkinBone>& bone : bones) {
+        if (bone->getSkinWeights()) bound.emplace(bone->getSkinWeights(), true);
+    }
+    for (const ExtraBinding& extra : extraBindings) bound.emplace(extra.set, true);
+    for (const std::unique_ptr<qv_SkinWeights>& set : skinWeights) {
+        if (bound.find(set.get()) != bound.end()) continue;
+        const std::size_t n = std::min(set->vertexIndices.size(), set->weights.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t out = outputOf(set->vertexIndices[k]);
+            if (out < 0 || !(set->weights[k] > WEIGHT_THRESHOLD)) continue;
+            if (restShare.empty()) restShare.assign(outputVertexCount, 0.0);
+            restShare[static_cast<std::size_t>(out)] += set->weights[k];
+        }
+    }
 }
 
 // ---- skin animation: use ----
@@ -310,6 +331,12 @@ qv_Vector qv_SkinAnimation::mapVertex(int i, const qv_Vector& p) const
         x += w * (m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]);
         y += w * (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]);
         z += w * (m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]);
+    }
+    if (!restShare.empty() && restShare[static_cast<std::size_t>(i)] > 0.0) {
+        const double w = restShare[static_cast<std::size_t>(i)];
+        x += w * p.x;
+        y += w * p.y;
+        z += w * p.z;
     }
     return qv_Vector(x, y, z);
 }

@@ -214,7 +214,8 @@ public:
     // otherwise its animation evaluated at t.
     void setTime(double t);
     // Output vertex i moved from its rest position: the sum over its influences of
-    // weight x (skinning matrix x position). A vertex no bone moves keeps its rest position.
+    // weight x (skinning matrix x position), plus the share of weights that name bones the
+    // skeleton lacks times the rest position. A vertex no bone moves keeps its rest position.
     qv_Vector mapVertex(int i, const qv_Vector& restPosition) const;
 
     // ---- queries ----
@@ -246,6 +247,8 @@ private:
         qv_Matrix skinning;
     };
     std::vector<ExtraBinding> extraBindings;
+    // Per output vertex, the weight of sets whose bone the skeleton lacks (empty: none).
+    std::vector<double> restShare;
     void updateExtraSkinning();
     // The bones' animation links from the animations of the selected set (all when none).
     void linkAnimations();

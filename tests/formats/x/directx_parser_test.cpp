@@ -529,6 +529,33 @@ TEST(DirectXSkin, AVertexNoBoneMovesKeepsItsPosition)
     EXPECT_VECTOR_NEAR(mesh.getVertexPosition(4), qv_Vector(0.5, 5, 0), 1e-6);
 }
 
+// Weights that name a bone without a frame: that share of the vertex stays where the file
+// puts it, as a bone in its bind pose would leave it, instead of being dropped (which drew
+// the vertex towards the origin, out of line with its neighbours).
+TEST(DirectXSkin, WeightsOfABoneWithoutAFrameKeepTheRestPosition)
+{
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame Arm {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1;;\n }\n}\n"
+        "Mesh Skin {\n 3;\n 0;2;0;,\n 1;2;0;,\n 0;4;0;;\n 1;\n 3;0,1,2;;\n"
+        " SkinWeights {\n  \"Arm\";\n  3;\n  0,1,2;\n  0.5,1.0,0.25;\n"
+        "  1,0,0,0,0,1,0,0,0,0,1,0,0,-1,0,1;;\n }\n"
+        " SkinWeights {\n  \"Ghost\";\n  2;\n  0,2;\n  0.5,0.75;\n"
+        "  1,0,0,0,0,1,0,0,0,0,1,0,0,-3,0,1;;\n }\n}\n"
+        "AnimationSet Move {\n Animation {\n  { Arm }\n  AnimationKey {\n   2;\n   2;\n"
+        "   0;3;0,1,0;;,\n   10;3;4,1,0;;;\n  }\n }\n}\n";
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(readInto(mesh, text));
+    mesh.applyAnimationTime(-1);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(0, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(0, 4, 0), 1e-9);
+    // Arm moves by (4, 0, 0): vertex 0 half of it, vertex 1 all of it, vertex 2 a quarter.
+    mesh.applyAnimationTime(10);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(2, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(1), qv_Vector(5, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(1, 4, 0), 1e-9);
+}
+
 TEST(DirectXSkin, TexturedMeshLoadsAndPlays)
 {
     qv_Image image(64, 64);

@@ -239,6 +239,45 @@ TEST(RealDirectXFiles, OtherTextFiles)
     }
 }
 
+// anim_test.x binds its cylinder to four bones, two of which have no frame (its notes say the
+// exporter lost them). Their share of each vertex stays in place: the cylinder keeps its
+// shape at rest, and the centre of its top cap (vertex 1662, all its weight on the lost
+// bones) stays joined to its rim while the tube bends, instead of standing out as a spike.
+TEST(RealDirectXFiles, BonesWithoutFramesLeaveNoSpike)
+{
+    SKIP_WITHOUT("X");
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadDirectX(xFile("anim_test.x"), "", -1, 1));
+    ASSERT_EQ(mesh.getVertexCount(), 1720);
+    // At rest within 0.07 of where the file puts them: the file's offset matrices undo its
+    // frames only to about that (joint1's frame places it at y -4.795322, its offset at
+    // 4.792903). Dropping the lost bones' share moved them by up to 5.
+    for (int v = 0; v < mesh.getVertexCount(); ++v) {
+        const qv_Vector rest(mesh.getRestPositionArray()[static_cast<std::size_t>(v)]);
+        ASSERT_LT((mesh.getVertexPosition(v) - rest).length(), 0.07) << "vertex " << v << " at rest";
+    }
+    // The cap's centre and its rim: the longest edge from the centre, at rest about 1.
+    auto longestEdgeFromCap = [&] {
+        double longest = 0;
+        for (int f = 0; f < mesh.getFaceCount(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                if (mesh.getFaceVertex(f, k) != 1662) continue;
+                for (int j = 0; j < 3; ++j) {
+                    const qv_Vector d = mesh.getVertexPosition(mesh.getFaceVertex(f, j)) - mesh.getVertexPosition(1662);
+                    longest = std::max(longest, d.length());
+                }
+            }
+        }
+        return longest;
+    };
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(1662), qv_Vector(0, 5, 0), 1e-6);
+    EXPECT_NEAR(longestEdgeFromCap(), 1.0, 1e-3);
+    for (double t : {1.0, 5.4, 6.58, 7.7, 12.0, 24.0}) {
+        mesh.applyAnimationTime(t);
+        EXPECT_LT(longestEdgeFromCap(), 1.5) << "at " << t;
+    }
+}
+
 TEST(RealDirectXFiles, ACutFileFailsAndTellsWhichBlockItEndsIn)
 {
     SKIP_WITHOUT("X");
