@@ -473,8 +473,9 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
         if (!values.integer(face.count)) {
             return badValue(values, where, "a face of the Mesh does not start with its count of corners");
         }
-        if (face.count < 3) {
-            return fail("a face of " + std::to_string(face.count) + " corners (at least 3 are needed)");
+        if (face.count < 3 || face.count > MAX_FACE_CORNERS) {
+            return fail("a face of " + std::to_string(face.count) + " corners (3 to " +
+                        std::to_string(MAX_FACE_CORNERS) + " are read)");
         }
         for (int k = 0; k < face.count; ++k) {
             int index = 0;

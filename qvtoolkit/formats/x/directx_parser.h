@@ -29,6 +29,8 @@ class qv_DirectXParser {
 public:
     // Deeper block nesting than this makes the read fail (real files nest about twenty deep).
     static constexpr std::size_t MAX_NESTING = 256;
+    // A face of more corners makes the read fail (cutting it costs the square of its corners).
+    static constexpr int MAX_FACE_CORNERS = 1024;
     // Lines longer than this are read in pieces of this many characters.
     static constexpr std::size_t LINE_LIMIT = 65535;
 
