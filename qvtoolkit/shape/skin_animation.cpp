@@ -133,8 +133,13 @@ void qv_SkinAnimation::clear()
 {
     influenceStart.clear();
     influenceList.clear();
+    extraBindings.clear();
+    restShare.clear();
     bones.clear();
     animations.clear();
+    animationSets.clear();
+    selectedSet = 0;
+    ticksPerSecond = 0.0;
     skinWeights.clear();
 }
 
@@ -147,7 +152,13 @@ qv_SkinWeights* qv_SkinAnimation::addSkinWeights(std::unique_ptr<qv_SkinWeights>
 qv_BoneAnimation* qv_SkinAnimation::addAnimation(std::unique_ptr<qv_BoneAnimation> boneAnimation)
 {
     animations.push_back(std::move(boneAnimation));
+    if (!animationSets.empty()) ++animationSets.back().count;
     return animations.back().get();
+}
+
+void qv_SkinAnimation::beginAnimationSet(const std::string& name)
+{
+    animationSets.push_back(AnimationSet{name, animations.size(), 0});
 }
 
 qv_SkinBone* qv_SkinAnimation::addBone(const std::string& name, const qv_Matrix& frameMatrix,
@@ -160,13 +171,41 @@ qv_SkinBone* qv_SkinAnimation::addBone(const std::string& name, const qv_Matrix&
 void qv_SkinAnimation::linkBones()
 {
     const auto weightsByName = firstByName(skinWeights, [](const qv_SkinWeights& w) { return w.boneName; });
-    const auto animationsByName =
-        firstByName(animations, [](const qv_BoneAnimation& a) { return a.boneName; });
+    for (const std::unique_ptr<qv_SkinBone>& bone : bones) bone->setSkinWeights(find(weightsByName, bone->getName()));
+    linkAnimations();
+}
+
+void qv_SkinAnimation::linkAnimations()
+{
+    std::unordered_map<std::string, qv_BoneAnimation*> animationsByName;
+    std::size_t first = 0, count = animations.size();
+    if (selectedSet < animationSets.size()) {
+        first = std::min(animationSets[selectedSet].first, animations.size());
+        count = std::min(animationSets[selectedSet].count, animations.size() - first);
+    }
+    animationsByName.reserve(count);
+    for (std::size_t a = first; a < first + count; ++a) animationsByName.emplace(animations[a]->boneName, animations[a].get());
     for (const std::unique_ptr<qv_SkinBone>& bone : bones) {
-        bone->setSkinWeights(find(weightsByName, bone->getName()));
         bone->setAnimation(find(animationsByName, bone->getName()));
         bone->setRestPose();
     }
+    updateExtraSkinning();
+}
+
+bool qv_SkinAnimation::selectAnimationSet(std::size_t i)
+{
+    if (i >= animationSets.size()) return false;
+    selectedSet = i;
+    linkAnimations();
+    return true;
+}
+
+bool qv_SkinAnimation::selectAnimationSet(const std::string& name)
+{
+    for (std::size_t i = 0; i < animationSets.size(); ++i) {
+        if (animationSets[i].name == name) return selectAnimationSet(i);
+    }
+    return false;
 }
 
 void qv_SkinAnimation::replaceAnimations(std::vector<std::unique_ptr<qv_BoneAnimation>> replacements)
@@ -175,6 +214,8 @@ void qv_SkinAnimation::replaceAnimations(std::vector<std::unique_ptr<qv_BoneAnim
     const auto bonesByName = firstByName(bones, [](const qv_SkinBone& b) { return b.getName(); });
     for (const std::unique_ptr<qv_SkinBone>& bone : bones) bone->setAnimation(nullptr);
     animations = std::move(replacements);
+    animationSets.clear();
+    selectedSet = 0;
     for (const std::unique_ptr<qv_BoneAnimation>& boneAnimation : animations) {
         if (qv_SkinBone* bone = find(bonesByName, boneAnimation->boneName)) {
             bone->setAnimation(boneAnimation.get());
@@ -192,25 +233,62 @@ void qv_SkinAnimation::setInfluences(const std::vector<std::int32_t>& vertexMap,
         const std::int32_t out = vertexMap[static_cast<std::size_t>(readIndex)];
         return out >= 0 && static_cast<std::size_t>(out) < outputVertexCount ? out : -1;
     };
-    auto forEachInfluence = [&](auto use) {
+    // Weight sets that name a bone whose own set is another one (a second mesh bound to it).
+    extraBindings.clear();
+    {
+        std::unordered_map<const qv_SkinWeights*, bool> own;
         for (const std::unique_ptr<qv_SkinBone>& bone : bones) {
-            const qv_SkinWeights* set = bone->getSkinWeights();
-            if (!set) continue;
-            const std::size_t n = std::min(set->vertexIndices.size(), set->weights.size());
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::int64_t out = outputOf(set->vertexIndices[k]);
-                if (out >= 0 && set->weights[k] > WEIGHT_THRESHOLD) {
-                    use(static_cast<std::size_t>(out), Influence{bone.get(), set->weights[k]});
-                }
+            if (bone->getSkinWeights()) own.emplace(bone->getSkinWeights(), true);
+        }
+        const auto bonesByName = firstByName(bones, [](const qv_SkinBone& b) { return b.getName(); });
+        extraBindings.reserve(skinWeights.size());
+        for (const std::unique_ptr<qv_SkinWeights>& set : skinWeights) {
+            const qv_SkinBone* bone = find(bonesByName, set->boneName);
+            if (bone && own.find(set.get()) == own.end()) extraBindings.push_back(ExtraBinding{set.get(), bone, qv_Matrix()});
+        }
+        updateExtraSkinning();
+    }
+    auto addSet = [&](const qv_SkinWeights& set, const qv_SkinBone* bone, const qv_Matrix* skinning, auto use) {
+        const std::size_t n = std::min(set.vertexIndices.size(), set.weights.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t out = outputOf(set.vertexIndices[k]);
+            if (out >= 0 && set.weights[k] > WEIGHT_THRESHOLD) {
+                use(static_cast<std::size_t>(out), Influence{bone, set.weights[k], skinning});
             }
         }
+    };
+    auto forEachInfluence = [&](auto use) {
+        for (const std::unique_ptr<qv_SkinBone>& bone : bones) {
+            if (bone->getSkinWeights()) addSet(*bone->getSkinWeights(), bone.get(), &bone->getSkinningMatrix(), use);
+        }
+        for (const ExtraBinding& extra : extraBindings) addSet(*extra.set, extra.bone, &extra.skinning, use);
     };
     influenceStart.assign(outputVertexCount + 1, 0);
     forEachInfluence([&](std::size_t out, const Influence&) { ++influenceStart[out + 1]; });
     for (std::size_t i = 0; i < outputVertexCount; ++i) influenceStart[i + 1] += influenceStart[i];
-    influenceList.assign(influenceStart.back(), Influence{nullptr, 0.0});
+    influenceList.assign(influenceStart.back(), Influence{nullptr, 0.0, nullptr});
     std::vector<std::size_t> next(influenceStart.begin(), influenceStart.end() - 1);
     forEachInfluence([&](std::size_t out, const Influence& influence) { influenceList[next[out]++] = influence; });
+
+    // The weights of sets that name a bone the skeleton lacks: that share of the vertex keeps
+    // its rest position, as a bone in its bind pose would leave it (dropping it would draw
+    // the vertex towards the origin, away from its neighbours).
+    restShare.clear();
+    std::unordered_map<const qv_SkinWeights*, bool> bound;
+    for (const std::unique_ptr<qv_SkinBone>& bone : bones) {
+        if (bone->getSkinWeights()) bound.emplace(bone->getSkinWeights(), true);
+    }
+    for (const ExtraBinding& extra : extraBindings) bound.emplace(extra.set, true);
+    for (const std::unique_ptr<qv_SkinWeights>& set : skinWeights) {
+        if (bound.find(set.get()) != bound.end()) continue;
+        const std::size_t n = std::min(set->vertexIndices.size(), set->weights.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t out = outputOf(set->vertexIndices[k]);
+            if (out < 0 || !(set->weights[k] > WEIGHT_THRESHOLD)) continue;
+            if (restShare.empty()) restShare.assign(outputVertexCount, 0.0);
+            restShare[static_cast<std::size_t>(out)] += set->weights[k];
+        }
+    }
 }
 
 // ---- skin animation: use ----
@@ -232,6 +310,12 @@ void qv_SkinAnimation::setTime(double t)
             bone->setPose(boneAnimation->evaluate(t));
         }
     }
+    updateExtraSkinning();
+}
+
+void qv_SkinAnimation::updateExtraSkinning()
+{
+    for (ExtraBinding& extra : extraBindings) extra.skinning = extra.bone->getCombinedMatrix() * extra.set->offsetMatrix;
 }
 
 qv_Vector qv_SkinAnimation::mapVertex(int i, const qv_Vector& p) const
@@ -242,11 +326,17 @@ qv_Vector qv_SkinAnimation::mapVertex(int i, const qv_Vector& p) const
     if (begin == end) return p;
     double x = 0.0, y = 0.0, z = 0.0;
     for (std::size_t k = begin; k < end; ++k) {
-        const double (*m)[4] = influenceList[k].bone->getSkinningMatrix().m;
+        const double (*m)[4] = influenceList[k].skinning->m;
         const double w = influenceList[k].weight;
         x += w * (m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]);
         y += w * (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]);
         z += w * (m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]);
+    }
+    if (!restShare.empty() && restShare[static_cast<std::size_t>(i)] > 0.0) {
+        const double w = restShare[static_cast<std::size_t>(i)];
+        x += w * p.x;
+        y += w * p.y;
+        z += w * p.z;
     }
     return qv_Vector(x, y, z);
 }

@@ -7,6 +7,7 @@
 // sum of its bones' transforms. The DirectX reader fills it; a BVH motion can replace its
 // animations (setBVHMotion, defined beside the BVH reader).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,16 @@ public:
         {
             times.reserve(n);
             values.reserve(n);
+        }
+        // Room for `more` keys after those held. The room grows at least geometrically, so
+        // that many small blocks of keys appended one after another stay linear in time.
+        void reserveMore(std::size_t more)
+        {
+            const std::size_t wanted = times.size() + more;
+            if (wanted <= times.capacity()) return;
+            const std::size_t room = std::max(wanted, 2 * times.capacity());
+            times.reserve(room);
+            values.reserve(room);
         }
         std::size_t size() const { return times.size(); }
         bool empty() const { return times.empty(); }
@@ -126,10 +137,18 @@ private:
 
 class qv_SkinAnimation {
 public:
-    // One bone's share in a vertex's position.
+    // One bone's share in a vertex's position, through the skinning matrix of the weight set
+    // that binds it (the bone's own, or that of a further set naming the bone).
     struct Influence {
         const qv_SkinBone* bone;
         double weight;
+        const qv_Matrix* skinning;
+    };
+    // The animations of one animation set: animations[first .. first + count).
+    struct AnimationSet {
+        std::string name;
+        std::size_t first;
+        std::size_t count;
     };
 
     qv_SkinAnimation() = default;
@@ -147,11 +166,14 @@ public:
 
     qv_SkinWeights* addSkinWeights(std::unique_ptr<qv_SkinWeights> weights);
     qv_BoneAnimation* addAnimation(std::unique_ptr<qv_BoneAnimation> boneAnimation);
+    // Starts an animation set: the animations added from now on belong to it.
+    void beginAnimationSet(const std::string& name);
     // A new bone after the others; its parent must be one of this object's bones or null.
     qv_SkinBone* addBone(const std::string& name, const qv_Matrix& frameMatrix,
                          const qv_SkinBone* parent);
     // Gives every bone, in bone order, the first weight set and the first animation named
-    // after it, and puts it into its rest pose.
+    // after it (of the selected animation set, when there are sets), and puts it into its
+    // rest pose.
     void linkBones();
     // Replaces every animation with the given ones: every bone's animation link is cleared,
     // then each animation goes to the first bone named after it, which is put into its rest
@@ -160,11 +182,30 @@ public:
     // Fills the influences of the output vertices: for every bone with a weight set and
     // every entry of the set, the vertex (numbered as read) is mapped through vertexMap
     // (its output index, -1 when dropped); a valid output vertex with a weight above 1e-8
-    // gets the pair (bone, weight). Indices outside the map are ignored.
+    // gets the pair (bone, weight). Then the same for every further weight set that names a
+    // bone which has a set of its own already (several meshes bound to one bone), each with
+    // the skinning matrix of its own offset. Indices outside the map are ignored.
     void setInfluences(const std::vector<std::int32_t>& vertexMap, std::size_t outputVertexCount);
     // Replaces the animations with those of the motion (see replaceAnimations); a null
     // motion changes nothing.
     void setBVHMotion(const qv_BVHMotion* motion);
+
+    // ---- animation sets (none when the animations came without sets) ----
+
+    std::size_t getAnimationSetCount() const { return animationSets.size(); }
+    const AnimationSet& getAnimationSet(std::size_t i) const { return animationSets[i]; }
+    // The set whose animations the bones play (the first unless another was selected).
+    std::size_t getSelectedAnimationSet() const { return selectedSet; }
+    // Makes the bones play the animations of set i (by index, or the first of that name):
+    // each bone takes the first animation of the set named after it, or none, and is put
+    // into its rest pose. False, with nothing changed, when there is no such set.
+    bool selectAnimationSet(std::size_t i);
+    bool selectAnimationSet(const std::string& name);
+
+    // Key times per second as the file gives them (0: not given; key times are then in
+    // the file's own units).
+    double getTicksPerSecond() const { return ticksPerSecond; }
+    void setTicksPerSecond(double ticks) { ticksPerSecond = ticks; }
 
     // ---- use ----
 
@@ -173,7 +214,8 @@ public:
     // otherwise its animation evaluated at t.
     void setTime(double t);
     // Output vertex i moved from its rest position: the sum over its influences of
-    // weight x (skinning matrix x position). A vertex no bone moves keeps its rest position.
+    // weight x (skinning matrix x position), plus the share of weights that name bones the
+    // skeleton lacks times the rest position. A vertex no bone moves keeps its rest position.
     qv_Vector mapVertex(int i, const qv_Vector& restPosition) const;
 
     // ---- queries ----
@@ -195,6 +237,21 @@ private:
     std::vector<std::unique_ptr<qv_SkinWeights>> skinWeights;
     std::vector<std::unique_ptr<qv_SkinBone>> bones;
     std::vector<std::unique_ptr<qv_BoneAnimation>> animations;
+    std::vector<AnimationSet> animationSets;
+    std::size_t selectedSet = 0;
+    double ticksPerSecond = 0.0;
+    // A weight set that names a bone whose own set is another one, with its skinning matrix.
+    struct ExtraBinding {
+        const qv_SkinWeights* set;
+        const qv_SkinBone* bone;
+        qv_Matrix skinning;
+    };
+    std::vector<ExtraBinding> extraBindings;
+    // Per output vertex, the weight of sets whose bone the skeleton lacks (empty: none).
+    std::vector<double> restShare;
+    void updateExtraSkinning();
+    // The bones' animation links from the animations of the selected set (all when none).
+    void linkAnimations();
     // Influences of output vertex i: influenceList[influenceStart[i] .. influenceStart[i + 1]).
     std::vector<std::size_t> influenceStart;
     std::vector<Influence> influenceList;

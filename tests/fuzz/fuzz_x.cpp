@@ -26,7 +26,7 @@ void check(bool condition)
 
 void play(qv_IndexFaceSet& mesh)
 {
-    const qv_SkinAnimation& animation = *mesh.getAnimationData();
+    qv_SkinAnimation& animation = *mesh.getAnimationData();
     const int vertices = mesh.getVertexCount();
     check(animation.getInfluencedVertexCount() == static_cast<std::size_t>(vertices));
     for (std::size_t v = 0; v < animation.getInfluencedVertexCount(); ++v) {
@@ -40,6 +40,12 @@ void play(qv_IndexFaceSet& mesh)
         mesh.applyAnimationTime(t);
         mesh.updateVertexNormals();
         sum += mesh.getVertexPosition(0).x + mesh.getVertexNormal(vertices - 1).y;
+    }
+    // The last animation set too, when there are several.
+    if (animation.getAnimationSetCount() > 1) {
+        check(animation.selectAnimationSet(animation.getAnimationSetCount() - 1));
+        mesh.applyAnimationTime(7.0);
+        sum += mesh.getVertexPosition(vertices - 1).z;
     }
     for (std::size_t b = 0; b < animation.getBoneCount(); ++b) {
         sum += animation.getBone(b).getSkinningMatrix().m[0][3];

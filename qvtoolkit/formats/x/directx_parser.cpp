@@ -4,6 +4,7 @@
 // material list, skin weights, animation keys); after the body (bones, build).
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/detail/polygon_triangulation.h"
 #include "qvtoolkit/shape/parser_data.h"
 #include "qvtoolkit/shape/texture.h"
 
@@ -81,6 +83,75 @@ std::string headerFault(std::string_view fileBytes)
     return std::string();
 }
 
+// The line without its comment: from "//" or "#" outside a quoted string on.
+std::string_view codeOf(std::string_view line)
+{
+    if (line.find('#') == std::string_view::npos && line.find('/') == std::string_view::npos) return line;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '#' || (c == '/' && i + 1 < line.size() && line[i + 1] == '/'))) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// A line that can name a block whose "{" follows on a line of its own: it starts with a
+// letter or an underscore, as template names do (data lines start with a number or a quote).
+bool namesABlock(std::string_view trimmed)
+{
+    if (trimmed.empty()) return false;
+    const char c = trimmed[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// A rotation matrix (column vectors) as a unit quaternion (s, x, y, z).
+qv_Quaternion quaternionOf(const double r[3][3])
+{
+    const double trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0.0) {
+        const double k = 2.0 * std::sqrt(trace + 1.0);
+        return qv_Quaternion(0.25 * k, (r[2][1] - r[1][2]) / k, (r[0][2] - r[2][0]) / k, (r[1][0] - r[0][1]) / k);
+    }
+    if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const double k = 2.0 * std::sqrt(1.0 + r[0][0] - r[1][1] - r[2][2]);
+        return qv_Quaternion((r[2][1] - r[1][2]) / k, 0.25 * k, (r[0][1] + r[1][0]) / k, (r[0][2] + r[2][0]) / k);
+    }
+    if (r[1][1] > r[2][2]) {
+        const double k = 2.0 * std::sqrt(1.0 + r[1][1] - r[0][0] - r[2][2]);
+        return qv_Quaternion((r[0][2] - r[2][0]) / k, (r[0][1] + r[1][0]) / k, 0.25 * k, (r[1][2] + r[2][1]) / k);
+    }
+    const double k = 2.0 * std::sqrt(1.0 + r[2][2] - r[0][0] - r[1][1]);
+    return qv_Quaternion((r[1][0] - r[0][1]) / k, (r[0][2] + r[2][0]) / k, (r[1][2] + r[2][1]) / k, 0.25 * k);
+}
+
+// A matrix key (column vectors) as translation, rotation and scale, so that T x R x S gives
+// it back (a matrix with shear gets the nearest such pose). A mirroring matrix keeps its
+// mirror in the scale of x; a column without length leaves the rotation unturned.
+void decompose(const qv_Matrix& m, qv_Vector& position, qv_Quaternion& rotation, qv_Vector& scale)
+{
+    position = qv_Vector(m.m[0][3], m.m[1][3], m.m[2][3]);
+    double s[3];
+    for (int c = 0; c < 3; ++c) s[c] = std::sqrt(m.m[0][c] * m.m[0][c] + m.m[1][c] * m.m[1][c] + m.m[2][c] * m.m[2][c]);
+    const double det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+                       m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+                       m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+    if (det < 0.0) s[0] = -s[0];
+    scale = qv_Vector(s[0], s[1], s[2]);
+    if (std::fabs(s[0]) < 1e-12 || std::fabs(s[1]) < 1e-12 || std::fabs(s[2]) < 1e-12) {
+        rotation = qv_Quaternion(1.0, 0.0, 0.0, 0.0);
+        return;
+    }
+    double r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) r[i][c] = m.m[i][c] / s[c];
+    }
+    rotation = quaternionOf(r);
+}
+
 // How many of `count` items the rest of the input can hold, each taking at least
 // `minimumBytes`: a reservation never trusts a declared count beyond that.
 std::size_t holdable(int count, std::size_t remaining, std::size_t minimumBytes)
@@ -92,8 +163,8 @@ std::size_t holdable(int count, std::size_t remaining, std::size_t minimumBytes)
 
 // ---- values ----
 
-// The data inside blocks: every ';' and ',' separates like a space, and values run on over
-// line ends. A count starts on a fresh line: the first token of the next line that has one.
+// The data inside blocks: every ';' and ',' separates like a space, values run on over
+// line ends, and comments are skipped.
 class qv_DirectXParser::Values {
 public:
     explicit Values(qv_TextLines& source) : lines(source) {}
@@ -114,7 +185,7 @@ public:
                 atEnd = true;
                 return false;
             }
-            tokens = qv_Tokenizer(line, qv_TokenSet::semicolons());
+            tokens = qv_Tokenizer(codeOf(line), qv_TokenSet::semicolons());
         }
     }
 
@@ -130,12 +201,9 @@ public:
         return token(t) && qv_readInteger(t, value);
     }
 
-    // A count is never negative.
-    bool count(int& value)
-    {
-        startBlock();
-        return integer(value) && value >= 0;
-    }
+    // A count is never negative. It may share its line with the values or the count after
+    // it ("0;1;").
+    bool count(int& value) { return integer(value) && value >= 0; }
 
     // Sixteen reals of a row-major matrix, stored transposed so that it transforms column
     // vectors: the k-th value goes to row k mod 4, column k div 4.
@@ -187,7 +255,8 @@ bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::strin
     bool read = false;
     try {
         reset();
-        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, LINE_LIMIT);
+        // A last line without a line break is read like any other.
+        qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, LINE_LIMIT);
         readLines = &lines;
         Values values(lines);
         read = readBody(lines, values, objectName);
@@ -199,6 +268,7 @@ bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::strin
         }
         if (read && animationTarget) makeBones();
         if (read) read = build(materialId, buildArgument) || fail("the mesh refuses the faces read");
+        if (read) addNotes();
     } catch (const std::exception&) {  // out of memory: the model cannot be held
         readLines = nullptr;
         read = fail("out of memory");
@@ -222,15 +292,18 @@ bool qv_DirectXParser::badValue(const Values& values, const std::string& where, 
 void qv_DirectXParser::reset()
 {
     nodes.clear();
-    nodes.push_back(Node{ROOT_NAME, std::string(), -1, -1, 0, nullptr});
+    nodes.push_back(Node{ROOT_NAME, std::string(), -1, -1, 0, nullptr, 0});
     matrices.clear();
     current = 0;
-    meshFound = insideMesh = insideAnimationSet = skinWeightsRead = false;
-    meshNode = meshParent = animationSetNode = -1;
+    meshFound = insideMesh = insideAnimationSet = false;
+    meshNode = animationSetNode = -1;
     lastAnimation = nullptr;
+    materialListsIgnored = animationSetsRead = 0;
+    meshes.clear();
     positions.clear();
     coords.clear();
     faces.clear();
+    corners.clear();
     faceMaterials.clear();
     meshMatrix = qv_Matrix();
     skin.clear();
@@ -241,18 +314,31 @@ void qv_DirectXParser::reset()
 bool qv_DirectXParser::readBody(qv_TextLines& lines, Values& values, const std::string& objectName)
 {
     std::string_view line;
+    std::string_view pendingName;  // a block's name on a line of its own, its "{" to follow
     while (lines.next(line)) {
-        const bool opens = line.find('{') != std::string_view::npos;
+        line = codeOf(line);
+        const std::size_t open = line.find('{');
+        const bool opens = open != std::string_view::npos;
         const bool closes = line.find('}') != std::string_view::npos;
         if (opens && closes) {
             boneReference(line);
         } else if (opens) {
-            if (!openBlock(line, values, objectName)) return false;
+            std::string_view header = line.substr(0, open);
+            if (qv_trim(header).empty()) header = pendingName;
+            if (!openBlock(header, report->lineOf(lines), values, objectName)) return false;
         } else if (closes) {
             for (char c : line) {
                 if (c == '}' && !closeBlock()) return false;
             }
         }
+        const std::string_view trimmed = qv_trim(line);
+        if (opens || closes || !trimmed.empty()) pendingName = !opens && !closes && namesABlock(trimmed) ? trimmed : std::string_view();
+    }
+    // A file cut short: whatever was read of the open blocks may be only part of them.
+    if (current != 0) {
+        const Node& open = nodes[static_cast<std::size_t>(current)];
+        return fail("the file ends inside the " + open.templateName + " block opened at line " +
+                    std::to_string(open.line));
     }
     return true;
 }
@@ -265,17 +351,18 @@ void qv_DirectXParser::boneReference(std::string_view line)
     }
 }
 
-bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const std::string& objectName)
+bool qv_DirectXParser::openBlock(std::string_view header, std::size_t lineNumber, Values& values,
+                                 const std::string& objectName)
 {
     const int parent = current;
     const int depth = nodes[static_cast<std::size_t>(parent)].depth + 1;
     if (static_cast<std::size_t>(depth) > MAX_NESTING) {
         return fail("blocks nest deeper than " + std::to_string(MAX_NESTING) + " levels");
     }
-    qv_Tokenizer words(line.substr(0, line.find('{')));
+    qv_Tokenizer words(header);
     const std::string_view templateName = words.next();
     const std::string_view instanceName = words.next();
-    nodes.push_back(Node{std::string(templateName), std::string(instanceName), -1, parent, depth, nullptr});
+    nodes.push_back(Node{std::string(templateName), std::string(instanceName), -1, parent, depth, nullptr, lineNumber});
     current = static_cast<int>(nodes.size()) - 1;
     values.startBlock();
 
@@ -288,7 +375,9 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
         return values.matrix(matrices[static_cast<std::size_t>(frame.matrix)]) ||
                badValue(values, "a FrameTransformMatrix", "a FrameTransformMatrix is not 16 numbers");
     }
-    if (!meshFound && sameName(templateName, "mesh") && meshNameMatches(current, objectName)) {
+    // Every mesh for an empty name; otherwise the first of that name.
+    if (!insideMesh && sameName(templateName, "mesh") && (objectName.empty() || !meshFound) &&
+        meshNameMatches(current, objectName)) {
         return readMesh(values, current);
     }
     if (insideMesh) {
@@ -297,8 +386,13 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
         if (sameName(templateName, "SkinWeights") && animationTarget) return readSkinWeights(values);
         return true;
     }
+    if (sameName(templateName, "AnimTicksPerSecond") && !insideAnimationSet) return readTicksPerSecond(values);
     if (sameName(templateName, "AnimationSet")) {
-        if (!insideAnimationSet) animationSetNode = current;
+        if (!insideAnimationSet) {
+            animationSetNode = current;
+            if (animationTarget) skin.beginAnimationSet(std::string(instanceName));
+            ++animationSetsRead;
+        }
         insideAnimationSet = true;
     } else if (insideAnimationSet && animationTarget) {
         if (sameName(templateName, "Animation")) {
@@ -308,6 +402,17 @@ bool qv_DirectXParser::openBlock(std::string_view line, Values& values, const st
         }
     }
     return true;
+}
+
+void qv_DirectXParser::addNotes()
+{
+    if (!loadReport) return;
+    if (meshes.size() > 1) loadReport->note(std::to_string(meshes.size()) + " meshes read");
+    if (animationTarget && animationSetsRead > 1) loadReport->note(std::to_string(animationSetsRead) + " animation sets; the first played");
+    if (materialListsIgnored > 0) {
+        loadReport->note(std::to_string(materialListsIgnored) +
+                         " material list(s) without materials: their face indices ignored");
+    }
 }
 
 bool qv_DirectXParser::closeBlock()
@@ -336,15 +441,16 @@ bool qv_DirectXParser::meshNameMatches(int node, const std::string& objectName) 
 
 bool qv_DirectXParser::readMesh(Values& values, int node)
 {
-    meshParent = nodes[static_cast<std::size_t>(node)].parent;
-    meshMatrix = matrixOf(meshParent);
+    const int parent = nodes[static_cast<std::size_t>(node)].parent;
+    if (!meshFound) meshMatrix = matrixOf(parent);
     const char* const where = "the Mesh";
     int vertexCount = 0;
     if (!values.count(vertexCount)) {
         return badValue(values, where, "the Mesh does not start with its count of vertices");
     }
+    const std::size_t vertexBase = positions.size();
     // The shortest vertex, "0 0 0" and a separator, takes six bytes.
-    positions.reserve(holdable(vertexCount, values.remaining(), 6));
+    positions.reserve(vertexBase + holdable(vertexCount, values.remaining(), 6));
     for (int i = 0; i < vertexCount; ++i) {
         double xyz[3];
         for (double& value : xyz) {
@@ -358,30 +464,36 @@ bool qv_DirectXParser::readMesh(Values& values, int node)
                         "the count of faces after the " + std::to_string(vertexCount) +
                             " vertices is missing (more vertices than the count says?)");
     }
-    faces.reserve(holdable(faceCount, values.remaining(), 8));  // "3 0 1 2" and a separator
+    const std::size_t faceBase = faces.size();
+    const std::size_t room = holdable(faceCount, values.remaining(), 8);  // "3 0 1 2" and a separator
+    faces.reserve(faceBase + room);
+    corners.reserve(corners.size() + 3 * room);
     for (int f = 0; f < faceCount; ++f) {
-        Face face{};
-        if (!values.integer(face.corners)) {
+        Face face{corners.size(), 0};
+        if (!values.integer(face.count)) {
             return badValue(values, where, "a face of the Mesh does not start with its count of corners");
         }
-        if (face.corners != 3 && face.corners != 4) {
-            return fail("a face of " + std::to_string(face.corners) + " corners (only 3 or 4 are read)");
+        if (face.count < 3 || face.count > MAX_FACE_CORNERS) {
+            return fail("a face of " + std::to_string(face.count) + " corners (3 to " +
+                        std::to_string(MAX_FACE_CORNERS) + " are read)");
         }
-        for (int k = 0; k < face.corners; ++k) {
+        for (int k = 0; k < face.count; ++k) {
             int index = 0;
             if (!values.integer(index)) {
                 return badValue(values, where, "a corner of a face is not a whole number");
             }
-            // A corner must name a vertex of the list.
+            // A corner must name a vertex of this mesh's list.
             if (index < 0 || index >= vertexCount) {
                 return fail("a face names vertex " + std::to_string(index) + ", but the Mesh has " +
                             std::to_string(vertexCount) + " vertices (0 to " + std::to_string(vertexCount - 1) +
                             ")");
             }
-            face.vertex[k] = index;
+            corners.push_back(static_cast<std::int32_t>(vertexBase + static_cast<std::size_t>(index)));
         }
         faces.push_back(face);
     }
+    meshes.push_back(MeshPart{parent, vertexBase, static_cast<std::size_t>(vertexCount), faceBase,
+                              static_cast<std::size_t>(faceCount), false});
     meshFound = insideMesh = true;
     meshNode = node;
     return true;
@@ -392,14 +504,17 @@ bool qv_DirectXParser::readTextureCoords(Values& values)
     const char* const where = "the MeshTextureCoords";
     int count = 0;
     if (!values.count(count)) return badValue(values, where, "the MeshTextureCoords do not start with their count");
-    coords.clear();
-    coords.reserve(holdable(count, values.remaining(), 4));  // "0 0" and a separator
+    // The mesh's coordinates follow those of the meshes before it (vertices without one get
+    // (0, 0)); coordinates past its vertices are read and dropped.
+    const MeshPart& mesh = meshes.back();
+    coords.resize(mesh.vertexBase, qv_UVCoord(0.0, 0.0));
+    coords.reserve(mesh.vertexBase + std::min(mesh.vertexCount, holdable(count, values.remaining(), 4)));  // "0 0" and a separator
     for (int i = 0; i < count; ++i) {
         double u = 0.0, v = 0.0;
         if (!values.real(u) || !values.real(v)) {
             return badValue(values, where, "a texture coordinate is not two numbers");
         }
-        coords.emplace_back(u, 1.0 - v);
+        if (static_cast<std::size_t>(i) < mesh.vertexCount) coords.emplace_back(u, 1.0 - v);
     }
     return true;
 }
@@ -411,16 +526,21 @@ bool qv_DirectXParser::readMaterialList(Values& values)
     if (!values.count(materials) || !values.count(count)) {
         return badValue(values, where, "the MeshMaterialList does not start with its counts of materials and faces");
     }
-    faceMaterials.clear();
-    faceMaterials.reserve(holdable(count, values.remaining(), 2));
+    // One index per face of the mesh; a list of another length, or one without materials,
+    // leaves the mesh's faces without a material (kept for any material asked for).
+    const MeshPart& mesh = meshes.back();
+    const bool used = materials > 0 && static_cast<std::size_t>(count) == mesh.faceCount;
+    if (materials == 0) ++materialListsIgnored;
+    faceMaterials.resize(mesh.faceBase, -1);
+    if (used) faceMaterials.reserve(mesh.faceBase + mesh.faceCount);
     for (int i = 0; i < count; ++i) {
         int id = 0;
         if (!values.integer(id)) return badValue(values, where, "a face's material is not a whole number");
-        if (id < 0 || id >= materials) {
+        if (materials > 0 && (id < 0 || id >= materials)) {
             return fail("a face has material " + std::to_string(id) + ", but the list has " +
                         std::to_string(materials) + " materials (0 to " + std::to_string(materials - 1) + ")");
         }
-        faceMaterials.push_back(id);
+        if (used) faceMaterials.push_back(id);
     }
     return true;
 }
@@ -437,12 +557,15 @@ bool qv_DirectXParser::readSkinWeights(Values& values)
         return badValue(values, where, "the SkinWeights have no count of vertices after the bone name");
     }
     set->vertexIndices.reserve(holdable(count, values.remaining(), 4));  // an index and a weight
+    MeshPart& mesh = meshes.back();
     for (int k = 0; k < count; ++k) {
         int index = 0;
         if (!values.integer(index)) {
             return badValue(values, where, "a vertex of the SkinWeights is not a whole number");
         }
-        set->vertexIndices.push_back(index);
+        // Numbered among the vertices of all meshes; one outside this mesh is ignored (-1).
+        const bool inside = index >= 0 && static_cast<std::size_t>(index) < mesh.vertexCount;
+        set->vertexIndices.push_back(inside ? static_cast<std::int32_t>(mesh.vertexBase + static_cast<std::size_t>(index)) : -1);
     }
     set->weights.reserve(set->vertexIndices.size());
     for (int k = 0; k < count; ++k) {
@@ -454,7 +577,7 @@ bool qv_DirectXParser::readSkinWeights(Values& values)
         return badValue(values, where, "the offset matrix of the SkinWeights is not 16 numbers");
     }
     skin.addSkinWeights(std::move(set));
-    skinWeightsRead = true;
+    mesh.weighted = true;
     return true;
 }
 
@@ -462,16 +585,16 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
 {
     const char* const where = "an AnimationKey";
     int type = 0, count = 0;
-    if (!values.count(type) || type > 2) {
-        return badValue(values, where, "an AnimationKey does not start with its type 0, 1 or 2");
+    if (!values.count(type) || (type > 2 && type != 4)) {
+        return badValue(values, where, "an AnimationKey does not start with its type 0, 1, 2 or 4");
     }
     if (!values.count(count)) return badValue(values, where, "an AnimationKey has no count of keys after its type");
-    const int expected = type == 0 ? 4 : 3;
+    const int expected = type == 0 ? 4 : type == 4 ? 16 : 3;
     // The shortest key, "0 3 0 0 0" and a separator, takes ten bytes.
     const std::size_t reserve = holdable(count, values.remaining(), 10);
-    if (type == 0) boneAnimation.rotationKeys.reserve(boneAnimation.rotationKeys.size() + reserve);
-    if (type == 1) boneAnimation.scaleKeys.reserve(boneAnimation.scaleKeys.size() + reserve);
-    if (type == 2) boneAnimation.positionKeys.reserve(boneAnimation.positionKeys.size() + reserve);
+    if (type == 0 || type == 4) boneAnimation.rotationKeys.reserveMore(reserve);
+    if (type == 1 || type == 4) boneAnimation.scaleKeys.reserveMore(reserve);
+    if (type == 2 || type == 4) boneAnimation.positionKeys.reserveMore(reserve);
     for (int k = 0; k < count; ++k) {
         double time = 0.0;
         int valueCount = 0;
@@ -481,6 +604,18 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
         if (valueCount != expected) {
             return fail("a key of " + std::to_string(valueCount) + " values, its type needs " +
                         std::to_string(expected));
+        }
+        if (type == 4) {
+            // A matrix key: kept as the position, rotation and scale that give its pose.
+            qv_Matrix m;
+            if (!values.matrix(m)) return badValue(values, where, "a value of a key is not a number");
+            qv_Vector position, scale;
+            qv_Quaternion rotation;
+            decompose(m, position, rotation, scale);
+            boneAnimation.rotationKeys.add(time, rotation);
+            boneAnimation.scaleKeys.add(time, scale);
+            boneAnimation.positionKeys.add(time, position);
+            continue;
         }
         double v[4] = {0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < expected; ++i) {
@@ -495,6 +630,16 @@ bool qv_DirectXParser::readAnimationKeys(Values& values, qv_BoneAnimation& boneA
             boneAnimation.positionKeys.add(time, qv_Vector(v[0], v[1], v[2]));
         }
     }
+    return true;
+}
+
+bool qv_DirectXParser::readTicksPerSecond(Values& values)
+{
+    int ticks = 0;
+    if (!values.count(ticks)) {
+        return badValue(values, "the AnimTicksPerSecond", "the AnimTicksPerSecond is not a whole number");
+    }
+    skin.setTicksPerSecond(ticks);
     return true;
 }
 
@@ -544,31 +689,43 @@ void qv_DirectXParser::makeBones()
         node.bone = skin.addBone(node.instanceName, matrixOf(static_cast<int>(i)), parentBone);
     }
     skin.linkBones();
-    // Without skin weights the whole mesh follows the frame that contains it.
-    qv_SkinBone* meshBone = nodes[static_cast<std::size_t>(meshParent)].bone;
-    if (!skinWeightsRead && meshBone) {
+    // A mesh without skin weights follows the frame that contains it.
+    for (const MeshPart& mesh : meshes) {
+        qv_SkinBone* meshBone = nodes[static_cast<std::size_t>(mesh.parent)].bone;
+        if (mesh.weighted || !meshBone) continue;
         auto set = std::make_unique<qv_SkinWeights>();
         set->boneName = meshBone->getName();
-        set->vertexIndices.resize(positions.size());
-        for (std::size_t i = 0; i < positions.size(); ++i) set->vertexIndices[i] = static_cast<std::int32_t>(i);
-        set->weights.assign(positions.size(), 1.0);
-        meshBone->setSkinWeights(skin.addSkinWeights(std::move(set)));
-        meshBone->setRestPose();
+        set->vertexIndices.resize(mesh.vertexCount);
+        for (std::size_t i = 0; i < mesh.vertexCount; ++i) {
+            set->vertexIndices[i] = static_cast<std::int32_t>(mesh.vertexBase + i);
+        }
+        set->weights.assign(mesh.vertexCount, 1.0);
+        const qv_SkinWeights* added = skin.addSkinWeights(std::move(set));
+        // A bone bound already (to another mesh) takes this set as a further one.
+        if (!meshBone->getSkinWeights()) {
+            meshBone->setSkinWeights(added);
+            meshBone->setRestPose();
+        }
     }
 }
 
 bool qv_DirectXParser::build(int materialId, int buildArgument)
 {
-    const bool filter = materialId != -1 && faceMaterials.size() == faces.size();
-    auto kept = [&](std::size_t f) { return !filter || faceMaterials[f] == materialId; };
+    // A face without a material index of its own is kept whatever material is asked for.
+    auto kept = [&](std::size_t f) {
+        return materialId == -1 || f >= faceMaterials.size() || faceMaterials[f] < 0 || faceMaterials[f] == materialId;
+    };
 
     // Used vertices keep their order and are numbered again; the others are dropped.
     std::vector<std::int32_t> vertexMap(positions.size(), -1);
     std::size_t triangleCount = 0;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         if (!kept(f)) continue;
-        for (int k = 0; k < faces[f].corners; ++k) vertexMap[static_cast<std::size_t>(faces[f].vertex[k])] = 0;
-        triangleCount += faces[f].corners == 4 ? 2 : 1;
+        const Face& face = faces[f];
+        for (std::size_t k = face.first; k < face.first + static_cast<std::size_t>(face.count); ++k) {
+            vertexMap[static_cast<std::size_t>(corners[k])] = 0;
+        }
+        triangleCount += static_cast<std::size_t>(face.count - 2);
     }
     // Nothing selected: the mesh stays as it is (an empty build), and so does its animation.
     if (triangleCount == 0) {
@@ -588,6 +745,30 @@ bool qv_DirectXParser::build(int materialId, int buildArgument)
             if (vertexMap[i] >= 0) outCoords.push_back(i < coords.size() ? coords[i] : qv_UVCoord(0.0, 0.0));
         }
     }
+    // A quadrilateral (c0, c1, c2, c3) becomes (c0, c1, c2) and (c0, c2, c3); a face of more
+    // corners is cut by ear clipping, so that a concave outline is covered as drawn.
+    std::vector<int> triangles;  // three output vertex numbers (0-based) per triangle
+    triangles.reserve(3 * triangleCount);
+    std::vector<qv_Vector> outline;
+    std::vector<int> cut;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (!kept(f)) continue;
+        const std::int32_t* c = corners.data() + faces[f].first;
+        const int count = faces[f].count;
+        auto out = [&](int k) { return vertexMap[static_cast<std::size_t>(c[k])]; };
+        if (count <= 4) {
+            for (int k : {0, 1, 2}) triangles.push_back(out(k));
+            if (count == 4) {
+                for (int k : {0, 2, 3}) triangles.push_back(out(k));
+            }
+            continue;
+        }
+        outline.clear();
+        cut.clear();
+        for (int k = 0; k < count; ++k) outline.push_back(positions[static_cast<std::size_t>(c[k])]);
+        qv_triangulatePolygon(outline, cut);
+        for (int k : cut) triangles.push_back(out(k));
+    }
     std::vector<qv_Vector> outPositions;
     if (used == positions.size()) {
         outPositions = std::move(positions);  // every vertex used: the numbers stay
@@ -595,17 +776,6 @@ bool qv_DirectXParser::build(int materialId, int buildArgument)
         outPositions.reserve(used);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             if (vertexMap[i] >= 0) outPositions.push_back(positions[i]);
-        }
-    }
-    // A quadrilateral (c0, c1, c2, c3) becomes (c0, c1, c2) and (c0, c2, c3).
-    std::vector<int> triangles;  // three output vertex numbers (0-based) per triangle
-    triangles.reserve(3 * triangleCount);
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        if (!kept(f)) continue;
-        const int* c = faces[f].vertex;
-        for (int k : {0, 1, 2}) triangles.push_back(vertexMap[static_cast<std::size_t>(c[k])]);
-        if (faces[f].corners == 4) {
-            for (int k : {0, 2, 3}) triangles.push_back(vertexMap[static_cast<std::size_t>(c[k])]);
         }
     }
     if (!buildTarget(outPositions, triangles, buildArgument)) return false;

@@ -17,11 +17,11 @@ class qv_ReadReport;
 class qv_TextLines;
 struct qv_LoadReport;
 
-// Reads one mesh of a DirectX .x text file, with the frame hierarchy around it, its skin
-// weights and its keyframe animations: the mesh goes to the mesh target, the skeleton and
-// the animations to the animation object. Template declarations, the binary and compressed
-// forms and materials are not read (of a material list only the face material indices are).
-// A parser serves one read.
+// Reads the meshes of a DirectX .x text file (every mesh, or the one asked for by name),
+// with the frame hierarchy around them, their skin weights and the keyframe animations: the
+// meshes go to the mesh target as one, the skeleton and the animations to the animation
+// object. Template declarations, the binary and compressed forms and materials are not read
+// (of a material list only the face material indices are). A parser serves one read.
 //
 // The target is changed only by a read that succeeds: the animation object is filled only
 // then, and the mesh is built only from a complete file.
@@ -29,6 +29,8 @@ class qv_DirectXParser {
 public:
     // Deeper block nesting than this makes the read fail (real files nest about twenty deep).
     static constexpr std::size_t MAX_NESTING = 256;
+    // A face of more corners makes the read fail (cutting it costs the square of its corners).
+    static constexpr int MAX_FACE_CORNERS = 1024;
     // Lines longer than this are read in pieces of this many characters.
     static constexpr std::size_t LINE_LIMIT = 65535;
 
@@ -43,9 +45,10 @@ public:
     // owned; null for none). The reads give the same results with or without one.
     void setReport(qv_LoadReport* report) { loadReport = report; }
 
-    // Reads the mesh named objectName (directly or through an enclosing frame; the first
-    // mesh for an empty name). Material id -1 keeps every face, another value the faces of
-    // that material index. The build argument goes to buildMesh.
+    // Reads the mesh named objectName (directly or through an enclosing frame), or every
+    // mesh of the file for an empty name, each placed by the frame around it through the
+    // skeleton. Material id -1 keeps every face, another value the faces of that material
+    // index (and the faces without one). The build argument goes to buildMesh.
     bool readFile(const std::string& fileName, const std::string& objectName, int materialId,
                   int buildArgument);
     // The same from the bytes of a file already in memory.
@@ -55,7 +58,7 @@ public:
     // The first line: "xof", a version of four digits followed by "txt", then 32 or 64.
     static bool checkHeader(std::string_view fileBytes);
 
-    // The matrix of the frame that encloses the mesh read (identity when none).
+    // The matrix of the frame that encloses the (first) mesh read (identity when none).
     const qv_Matrix& getMeshMatrix() const { return meshMatrix; }
 
 private:
@@ -68,10 +71,17 @@ private:
         int parent;         // -1 for the root
         int depth;          // 0 for the root
         qv_SkinBone* bone;  // the bone made for a frame
+        std::size_t line;   // where the block opens, for a report (0 without one)
     };
     struct Face {
-        int corners;    // 3 or 4
-        int vertex[4];  // 0-based, checked against the vertices read
+        std::size_t first;  // into `corners`
+        int count;          // 3 or more
+    };
+    // One mesh read: where its vertices and faces start in the lists of all meshes.
+    struct MeshPart {
+        int parent;  // the block around the mesh
+        std::size_t vertexBase, vertexCount, faceBase, faceCount;
+        bool weighted;  // it has SkinWeights
     };
     class Values;
 
@@ -82,7 +92,7 @@ private:
     bool badValue(const Values& values, const std::string& where, const std::string& why) const;
     bool readBody(qv_TextLines& lines, Values& values, const std::string& objectName);
     void boneReference(std::string_view line);
-    bool openBlock(std::string_view line, Values& values, const std::string& objectName);
+    bool openBlock(std::string_view header, std::size_t lineNumber, Values& values, const std::string& objectName);
     bool closeBlock();
     bool meshNameMatches(int node, const std::string& objectName) const;
     bool readMesh(Values& values, int node);
@@ -90,6 +100,8 @@ private:
     bool readMaterialList(Values& values);
     bool readSkinWeights(Values& values);
     bool readAnimationKeys(Values& values, qv_BoneAnimation& boneAnimation);
+    bool readTicksPerSecond(Values& values);
+    void addNotes();
     const qv_Matrix& matrixOf(int node) const;
     void makeBones();
     bool build(int materialId, int buildArgument);
@@ -112,14 +124,17 @@ private:
     bool insideMesh = false;
     bool insideAnimationSet = false;
     int meshNode = -1;
-    int meshParent = -1;
     int animationSetNode = -1;
-    bool skinWeightsRead = false;
     qv_BoneAnimation* lastAnimation = nullptr;
+    std::size_t materialListsIgnored = 0;
+    std::size_t animationSetsRead = 0;
 
+    std::vector<MeshPart> meshes;
     std::vector<qv_Vector> positions;
     std::vector<qv_UVCoord> coords;
     std::vector<Face> faces;
+    std::vector<std::int32_t> corners;  // of every face, 0-based into `positions`
+    // Per face: its material index, or -1 for none (kept whatever material is asked for).
     std::vector<std::int32_t> faceMaterials;
     qv_Matrix meshMatrix;
     // The skeleton and animations being read; moved into the animation target on success.

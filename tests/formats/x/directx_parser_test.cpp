@@ -90,8 +90,12 @@ TEST(DirectXMesh, TheFirstMatchingMeshIsRead)
 {
     const std::string second = " Mesh Second {\n3;\n0;0;0;,\n2;0;0;,\n0;2;0;;\n1;\n3;0,1,2;;\n }\n";
     const std::string text = replaced(frameWithMesh("Root", "First", ONE_QUAD), "}\n}\n", "}\n" + second + "}\n");
-    RecordingMesh first, named;
-    ASSERT_TRUE(readInto(first, text));
+    RecordingMesh both, first, named;
+    // Without a name every mesh is read, the second one's vertices after the first one's.
+    ASSERT_TRUE(readInto(both, text));
+    EXPECT_EQ(both.builtPositions.size(), 7u);
+    EXPECT_EQ(both.builtPolygons.back(), (std::vector<int>{5, 6, 7}));
+    ASSERT_TRUE(readInto(first, text, "First"));
     EXPECT_EQ(first.builtPositions.size(), 4u);
     ASSERT_TRUE(readInto(named, text, "Second"));
     ASSERT_EQ(named.builtPositions.size(), 3u);
@@ -276,7 +280,6 @@ TEST(DirectXFailures, EveryBadInputFailsAndBuildsNothing)
     for (int i = 0; i < 300; ++i) deep += "Frame F {\n";
     deep += " Mesh M {\n" + ONE_QUAD + " }\n";
     const Case cases[] = {
-        {"a face of five corners", replaced(good, "4;0,1,2,3;;", "5;0,1,2,3,0;;")},
         {"a face of two corners", replaced(good, "4;0,1,2,3;;", "2;0,1;;")},
         {"a face index past the vertices", replaced(good, "4;0,1,2,3;;", "4;0,1,2,4;;")},
         {"a negative face index", replaced(good, "4;0,1,2,3;;", "4;0,1,2,-1;;")},
@@ -289,7 +292,8 @@ TEST(DirectXFailures, EveryBadInputFailsAndBuildsNothing)
         {"the file ends inside a matrix", "xof 0302txt 0032\nFrame F {\nFrameTransformMatrix {\n1,0,0,0,\n"},
         {"a material index outside the list",
          replaced(good, "4;0,1,2,3;;\n", "4;0,1,2,3;;\n MeshMaterialList {\n 1;\n 1;\n 1;;\n }\n")},
-        {"a key type other than 0, 1 and 2", replaced(animated, "   0;\n   1;\n   0;4;", "   4;\n   1;\n   0;4;")},
+        {"a key type other than 0, 1, 2 and 4", replaced(animated, "   0;\n   1;\n   0;4;", "   3;\n   1;\n   0;4;")},
+        {"a matrix key with four values", replaced(animated, "   0;\n   1;\n   0;4;", "   4;\n   1;\n   0;4;")},
         {"a rotation key with three values", replaced(animated, "0;4;1,0,0,0;;;", "0;3;1,0,0;;;")},
         {"a position key with four values",
          replaced(animated, "   0;\n   1;\n   0;4;1,0,0,0;;;", "   2;\n   1;\n   0;4;1,0,0,0;;;")},
@@ -313,6 +317,7 @@ TEST(DirectXFailures, NestingUpToTheLimitIsRead)
     std::string text = "xof 0302txt 0032\n";
     for (std::size_t i = 1; i < qv_DirectXParser::MAX_NESTING; ++i) text += "Frame F {\n";
     text += " Mesh M {\n" + ONE_QUAD + " }\n";
+    for (std::size_t i = 1; i < qv_DirectXParser::MAX_NESTING; ++i) text += "}\n";
     RecordingMesh mesh;
     EXPECT_TRUE(readInto(mesh, text));
 }
@@ -522,6 +527,33 @@ TEST(DirectXSkin, AVertexNoBoneMovesKeepsItsPosition)
     EXPECT_EQ(mesh.getAnimationData()->getInfluenceCount(4), 0u);
     mesh.applyAnimationTime(100);
     EXPECT_VECTOR_NEAR(mesh.getVertexPosition(4), qv_Vector(0.5, 5, 0), 1e-6);
+}
+
+// Weights that name a bone without a frame: that share of the vertex stays where the file
+// puts it, as a bone in its bind pose would leave it, instead of being dropped (which drew
+// the vertex towards the origin, out of line with its neighbours).
+TEST(DirectXSkin, WeightsOfABoneWithoutAFrameKeepTheRestPosition)
+{
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame Arm {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1;;\n }\n}\n"
+        "Mesh Skin {\n 3;\n 0;2;0;,\n 1;2;0;,\n 0;4;0;;\n 1;\n 3;0,1,2;;\n"
+        " SkinWeights {\n  \"Arm\";\n  3;\n  0,1,2;\n  0.5,1.0,0.25;\n"
+        "  1,0,0,0,0,1,0,0,0,0,1,0,0,-1,0,1;;\n }\n"
+        " SkinWeights {\n  \"Ghost\";\n  2;\n  0,2;\n  0.5,0.75;\n"
+        "  1,0,0,0,0,1,0,0,0,0,1,0,0,-3,0,1;;\n }\n}\n"
+        "AnimationSet Move {\n Animation {\n  { Arm }\n  AnimationKey {\n   2;\n   2;\n"
+        "   0;3;0,1,0;;,\n   10;3;4,1,0;;;\n  }\n }\n}\n";
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(readInto(mesh, text));
+    mesh.applyAnimationTime(-1);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(0, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(0, 4, 0), 1e-9);
+    // Arm moves by (4, 0, 0): vertex 0 half of it, vertex 1 all of it, vertex 2 a quarter.
+    mesh.applyAnimationTime(10);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(0), qv_Vector(2, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(1), qv_Vector(5, 2, 0), 1e-9);
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(2), qv_Vector(1, 4, 0), 1e-9);
 }
 
 TEST(DirectXSkin, TexturedMeshLoadsAndPlays)

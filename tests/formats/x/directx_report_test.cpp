@@ -26,6 +26,15 @@ bool read(const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport* report)
     return parser.readFileData(text, "", -1, 1);
 }
 
+// The fixture's first `lines` lines, and `more` after them (a line cut short).
+std::string cutFixture(int lines, const std::string& more = "")
+{
+    const std::string text = fileText(xFixture("two-bones.x"));
+    std::size_t end = 0;
+    for (int i = 0; i < lines; ++i) end = text.find('\n', end) + 1;
+    return text.substr(0, end) + more;
+}
+
 const ReportCase CASES[] = {
     {"empty", "", 0, "the file is empty"},
     {"not a DirectX file", "solid x\n", 1, "the first line does not start with \"xof\" (not a DirectX file)"},
@@ -34,12 +43,13 @@ const ReportCase CASES[] = {
     {"no mesh", "xof 0303txt 0032\nFrame Root {\n}\n", 0, "the file has no Mesh"},
     {"brace too many", "xof 0303txt 0032\nFrame Root {\n}\n}\n", 4, "a \"}\" that closes no block"},
     {"vertex not a number", meshFile("3;\n0;0;0;,\n1;x;0;,\n1;1;0;;\n"), 5, "a vertex of the Mesh is not three numbers"},
-    {"five corners", meshFile(VERTICES + "5;0,1,2,0,1;;\n"), 8, "a face of 5 corners (only 3 or 4 are read)"},
+    {"two corners", meshFile(VERTICES + "2;0,1;;\n"), 8, "a face of 2 corners (3 to 1024 are read)"},
+    {"too many corners", meshFile(VERTICES + "1025;0,1,2;;\n"), 8, "a face of 1025 corners (3 to 1024 are read)"},
     {"vertex out of range", meshFile(VERTICES + "3;0,1,\n3;;\n"), 9,
      "a face names vertex 3, but the Mesh has 3 vertices (0 to 2)"},
     // The third vertex, one more than counted, is read as the count of faces and a face.
     {"more vertices than counted", meshFile("2;\n0;0;0;,\n1;0;0;,\n1;1;0;;\n1;\n3;0,1,2;;\n"), 6,
-     "a face of 1 corners (only 3 or 4 are read)"},
+     "a face of 1 corners (3 to 1024 are read)"},
     {"file ends in the mesh", "xof 0303txt 0032\nMesh Body {\n3;\n0;0;0;,\n1;0;0;,\n", 5,
      "the file ends inside the Mesh"},
     {"material out of range", meshFile(VERTICES + "3;0,1,2;;\nMeshMaterialList {\n1;\n1;\n2;;\n}\n"), 12,
@@ -50,6 +60,14 @@ const ReportCase CASES[] = {
      meshFile(VERTICES + "3;0,1,2;;\n") + "AnimationSet Walk {\nAnimation {\n{ Root }\nAnimationKey {\n2;\n1;\n"
                                           "0;4;0,0,0,0;;;\n}\n}\n}\n",
      16, "a key of 4 values, its type needs 3"},
+    // A file cut short inside a block the reader skips, or between the blocks of one it reads.
+    {"cut in the normals", cutFixture(42), 42, "the file ends inside the MeshNormals block opened at line 37"},
+    {"cut in a material", cutFixture(65), 65, "the file ends inside the TextureFilename block opened at line 64"},
+    {"cut after the mesh", cutFixture(108), 108, "the file ends inside the Frame block opened at line 21"},
+    {"cut in the last brace's line", cutFixture(109, " "), 110, "the file ends inside the Frame block opened at line 7"},
+    {"cut between two key blocks", cutFixture(120), 120, "the file ends inside the Animation block opened at line 113"},
+    {"cut before the last brace", cutFixture(127), 127, "the file ends inside the AnimationSet block opened at line 112"},
+    {"cut in the keys", cutFixture(118), 118, "the file ends inside an AnimationKey"},
 };
 
 class DirectXReport : public testing::TestWithParam<ReportCase> {};

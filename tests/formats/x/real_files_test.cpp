@@ -2,6 +2,7 @@
 // assimp-testmodels). The figures checked were taken from the files' text, not from the
 // readers; every test is skipped when the folder is not installed.
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/x/directx_parser.h"
 #include "qvtoolkit/scene/model.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -101,8 +102,10 @@ TEST(RealDirectXFiles, SkinnedHumanInThreeMeshes)
         int vertices, triangles;
         std::size_t weightSets;
     };
-    // Counts from the file: each mesh's vertex and face lines and its SkinWeights blocks.
-    for (const Case& c : {Case{"", 1170, 1966, 24}, Case{"mesh_Head", 1196, 2036, 20}, Case{"mesh_Legs", 648, 1124, 10}}) {
+    // Counts from the file: each mesh's vertex and face lines and its SkinWeights blocks; no
+    // name reads all three meshes.
+    for (const Case& c : {Case{"mesh_Torso", 1170, 1966, 24}, Case{"mesh_Head", 1196, 2036, 20},
+                          Case{"mesh_Legs", 648, 1124, 10}, Case{"", 3014, 5126, 54}}) {
         qv_IndexFaceSet mesh;
         ASSERT_TRUE(mesh.loadDirectX(xFile("BCN_Epileptic.X"), c.object, -1, 1)) << c.object;
         EXPECT_EQ(mesh.getVertexCount(), c.vertices) << c.object;
@@ -233,6 +236,77 @@ TEST(RealDirectXFiles, OtherTextFiles)
         EXPECT_EQ(animation.getBoneCount(), c.bones) << c.file;
         EXPECT_EQ(animation.getSkinWeightsCount(), c.weightSets) << c.file;
         EXPECT_EQ(animation.getAnimationCount(), c.animations) << c.file;
+    }
+}
+
+// anim_test.x binds its cylinder to four bones, two of which have no frame (its notes say the
+// exporter lost them). Their share of each vertex stays in place: the cylinder keeps its
+// shape at rest, and the centre of its top cap (vertex 1662, all its weight on the lost
+// bones) stays joined to its rim while the tube bends, instead of standing out as a spike.
+TEST(RealDirectXFiles, BonesWithoutFramesLeaveNoSpike)
+{
+    SKIP_WITHOUT("X");
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.loadDirectX(xFile("anim_test.x"), "", -1, 1));
+    ASSERT_EQ(mesh.getVertexCount(), 1720);
+    // At rest within 0.07 of where the file puts them: the file's offset matrices undo its
+    // frames only to about that (joint1's frame places it at y -4.795322, its offset at
+    // 4.792903). Dropping the lost bones' share moved them by up to 5.
+    for (int v = 0; v < mesh.getVertexCount(); ++v) {
+        const qv_Vector rest(mesh.getRestPositionArray()[static_cast<std::size_t>(v)]);
+        ASSERT_LT((mesh.getVertexPosition(v) - rest).length(), 0.07) << "vertex " << v << " at rest";
+    }
+    // The cap's centre and its rim: the longest edge from the centre, at rest about 1.
+    auto longestEdgeFromCap = [&] {
+        double longest = 0;
+        for (int f = 0; f < mesh.getFaceCount(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                if (mesh.getFaceVertex(f, k) != 1662) continue;
+                for (int j = 0; j < 3; ++j) {
+                    const qv_Vector d = mesh.getVertexPosition(mesh.getFaceVertex(f, j)) - mesh.getVertexPosition(1662);
+                    longest = std::max(longest, d.length());
+                }
+            }
+        }
+        return longest;
+    };
+    EXPECT_VECTOR_NEAR(mesh.getVertexPosition(1662), qv_Vector(0, 5, 0), 1e-6);
+    EXPECT_NEAR(longestEdgeFromCap(), 1.0, 1e-3);
+    for (double t : {1.0, 5.4, 6.58, 7.7, 12.0, 24.0}) {
+        mesh.applyAnimationTime(t);
+        EXPECT_LT(longestEdgeFromCap(), 1.5) << "at " << t;
+    }
+}
+
+TEST(RealDirectXFiles, ACutFileFailsAndTellsWhichBlockItEndsIn)
+{
+    SKIP_WITHOUT("X");
+    const std::string whole = fileText(xFile("anim_test.x"));
+    struct Cut {
+        int lines;  // the lines kept
+        const char* reason;
+    };
+    // Block lines from the file: the mesh opens at 10, its normals at 2573, its DeclData at
+    // 9437, the frame joint1 at 33350 and its matrix at 33351, the animation set at 33365.
+    const Cut cuts[] = {
+        {3000, "the file ends inside the MeshNormals block opened at line 2573"},
+        {10000, "the file ends inside the DeclData block opened at line 9437"},
+        {33348, "the file ends inside the Frame block opened at line 6"},
+        {33352, "the file ends inside the FrameTransformMatrix block opened at line 33351"},
+        {33452, "the file ends inside the AnimationSet block opened at line 33365"},
+        {33500, "the file ends inside an AnimationKey"},
+    };
+    for (const Cut& cut : cuts) {
+        std::size_t end = 0;
+        for (int i = 0; i < cut.lines; ++i) end = whole.find('\n', end) + 1;
+        qv_IndexFaceSet mesh;
+        qv_LoadReport report;
+        qv_DirectXParser parser(&mesh, mesh.getAnimationData());
+        parser.setReport(&report);
+        EXPECT_FALSE(parser.readFileData(whole.substr(0, end), "", -1, 1)) << cut.lines;
+        EXPECT_EQ(report.reason, cut.reason) << cut.lines;
+        EXPECT_EQ(report.line, cut.lines);
+        EXPECT_EQ(mesh.getVertexCount(), 0) << cut.lines;
     }
 }
 

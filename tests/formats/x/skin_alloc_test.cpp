@@ -55,4 +55,22 @@ TEST(SkinPlayback, AConvertedMotionAndItsJointModelsPlayWithoutAllocating)
     EXPECT_GT(allocationCount.load() - before, 0);
 }
 
+// A file may split one bone's keys into many blocks of one key each: making room block by
+// block must grow the lists geometrically, or every block copies all the keys before it.
+TEST(SkinKeys, RoomMadeBlockByBlockGrowsGeometrically)
+{
+    qv_BoneAnimation animation;
+    const long before = allocationCount.load();
+    constexpr int blocks = 4096;
+    for (int k = 0; k < blocks; ++k) {
+        animation.positionKeys.reserveMore(1);
+        animation.positionKeys.add(k, qv_Vector(k, 0, 0));
+    }
+    // Two lists (times and values), each reallocated about log2(4096) = 12 times.
+    EXPECT_LE(allocationCount.load() - before, 2 * 14);
+    ASSERT_EQ(animation.positionKeys.size(), static_cast<std::size_t>(blocks));
+    EXPECT_EQ(animation.positionKeys.value(blocks - 1).x, blocks - 1);
+    EXPECT_EQ(animation.positionKeys.time(100), 100);
+}
+
 }  // namespace
