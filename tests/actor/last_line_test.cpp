@@ -64,7 +64,7 @@ const Load MOTION = [](const std::string& text) {
             for (std::size_t k = 0; k < track.getKeyCount(); ++k) {
                 const qv_Quaternion& q = track.getKeys()[k];
                 const qv_Vector& p = track.getPositions()[k];
-                out << t << ": " << q.w << ' ' << q.x << ' ' << q.y << ' ' << q.z << ' ' << p.x << ' ' << p.y << ' ' << p.z
+                out << t << ": " << q.s << ' ' << q.v.x << ' ' << q.v.y << ' ' << q.v.z << ' ' << p.x << ' ' << p.y << ' ' << p.z
                     << ' ' << track.getFrames()[k] << ' ' << track.getTypes()[k] << '\n';
             }
         }
