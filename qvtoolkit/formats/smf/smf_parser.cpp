@@ -85,8 +85,16 @@ struct SkippedLines {
     std::vector<std::pair<std::string, std::size_t>> named;
     std::size_t others = 0;
 
+    // A word of letters, digits and "_" names its kind; any other counts with the others.
     void add(std::string_view word, std::size_t count = 1)
     {
+        const bool plain = std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
+        });
+        if (!plain) {
+            others += count;
+            return;
+        }
         for (auto& kind : named) {
             if (kind.first == word) {
                 kind.second += count;

@@ -253,6 +253,8 @@ TEST(SMFParser, SkippedLinesAreNoted)
          "n 0 0 1\nc 1 0 0\nn 0 1 0\nbind c vertex\ntrans 1 2 3\n",
          {"2 \"n\" lines skipped", "1 \"c\" lines skipped", "1 \"bind\" lines skipped", "1 \"trans\" lines skipped"}},
         {"an end without a block", "end\n", {"1 \"end\" lines skipped"}},
+        {"words of other characters count as other kinds", "\x01\x02 1\nn\"x 0\nmload 1\n",
+         {"1 \"mload\" lines skipped", "2 lines of other kinds skipped"}},
         {"many kinds",
          "a\nb\nc\nd\ne\ng\nh\ni\nj\nk\nj\n",
          {"1 \"a\" lines skipped", "1 \"b\" lines skipped", "1 \"c\" lines skipped", "1 \"d\" lines skipped",
