@@ -112,7 +112,7 @@ bool readPolygon(std::string_view line, std::size_t keyword, const Vertices& ver
 bool readPolygons(std::string_view text, const Vertices& vertices, qv_ParserData::PolygonList& polygons,
                   const qv_ReadReport& report, std::vector<std::size_t>& polygonLines)
 {
-    qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
     bool inPolygons = false;
     std::int32_t corners = -1;
     for (std::string_view line; lines.next(line);) {
@@ -159,7 +159,7 @@ bool qv_3DCParser::parse(std::string_view text, const qv_ReadReport& report, int
     std::string_view first;
     if (!header.next(first) || first.substr(0, 3) != "3DC") return report.fail("the first line does not begin with \"3DC\"", 1);
     // The vertices follow the header's line; the polygons are looked for from the start.
-    qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(text.substr(text.size() - header.remaining()), LINE_LIMIT);
     if (report.active()) lines.numberFrom(header.nextLineNumber());
     Vertices vertices;
     if (!readVertices(lines, mergeFlag != 0, vertices, report)) return false;

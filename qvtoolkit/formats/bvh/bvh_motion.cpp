@@ -104,7 +104,7 @@ bool qv_BVHMotion::readBVHData(std::string_view fileBytes)
     readText = fileBytes;
     bool ok = false;
     try {
-        ok = read(qv_TextLines::fileLines(fileBytes, LINE_LIMIT).rest());
+        ok = read(qv_TextLines::fileLinesToEnd(fileBytes, LINE_LIMIT).rest());
     } catch (const std::exception&) {  // out of memory: the motion cannot be held
         ok = reporting.fail("out of memory");
     }
@@ -132,6 +132,7 @@ bool qv_BVHMotion::read(const Lines& lines)
 {
     // One hierarchy, then one motion; the motion must be there.
     bool hierarchyRead = false, motionRead = false;
+    std::size_t linesAfterMotion = 0;  // frame lines past the count, or other text: skipped
     for (std::size_t i = 0; i < lines.size();) {
         std::size_t consumed = 1;
         if (qv_contains(lines[i], "HIERARCHY")) {
@@ -143,11 +144,15 @@ bool qv_BVHMotion::read(const Lines& lines)
             if (motionRead) return fail("a second MOTION", lines, i);
             consumed = parseMotion(lines, i);
             motionRead = true;
+        } else if (motionRead && !qv_trim(lines[i]).empty()) {
+            ++linesAfterMotion;
         }
         if (consumed < 1) return false;
         i += consumed;
     }
-    return motionRead || fail("the file has no MOTION", lines, lines.size());
+    if (!motionRead) return fail("the file has no MOTION", lines, lines.size());
+    if (linesAfterMotion > 0 && report) report->note(std::to_string(linesAfterMotion) + " lines after the last frame skipped");
+    return true;
 }
 
 std::size_t qv_BVHMotion::parseHierarchy(const Lines& lines, std::size_t start)

@@ -133,7 +133,7 @@ bool qv_HRCParser::parse(std::string_view text, const qv_ReadReport& report)
     if (!header.next(first) || first.substr(0, HEADER.size()) != HEADER)
         return report.fail("the first line does not begin with \"" + std::string(HEADER) + "\"", 1);
     // The sections follow one another: one walk over the lines after the header.
-    qv_TextLines lines = qv_TextLines::fileLines(text.substr(text.size() - header.remaining()), LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(text.substr(text.size() - header.remaining()), LINE_LIMIT);
     if (report.active()) lines.numberFrom(header.nextLineNumber());
     std::vector<qv_Vector> positions;
     qv_ParserData::PolygonList polygons;

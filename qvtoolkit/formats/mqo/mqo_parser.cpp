@@ -218,7 +218,7 @@ bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& o
     if (!hasTarget()) return false;
     if (!checkHeader(fileBytes))
         return fail("the file does not start with \"Metasequoia Document\" and \"Format Text Ver 1.0\" (or 1.1)", 1);
-    qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, WHOLE_LINES);
     return read(lines, objectName, materialFilter, buildArgument);
 }
 
@@ -881,7 +881,7 @@ std::vector<std::string> qv_MQOParser::listObjects(std::string_view fileBytes)
     std::vector<std::string> names;
     try {
         std::unordered_set<std::string> seen;
-        qv_TextLines lines = qv_TextLines::fileLines(fileBytes, WHOLE_LINES);
+        qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, WHOLE_LINES);
         std::string_view line;
         while (lines.next(line)) {
             const std::size_t open = line.find('{');

@@ -8,10 +8,12 @@ class qv_ParserData;
 class qv_ReadReport;
 struct qv_LoadReport;
 
-// Reads an SMF file ("#$vertices n" and "#$faces n" comments, "v x y z" and "f a b c" lines)
-// into a mesh: four passes over the text (the two markers, the counts, the vertices, the
-// faces); face lines are reversed and 0-based numbering is raised to 1-based. The read
-// calls the target's build hook first and builds with build argument 1.
+// Reads an SMF file ("v x y z" lines, "f a b c ..." and "t a b c" face lines, "begin"/"end"
+// blocks that number their vertices from 1) into a mesh. With the "#$vertices n" and
+// "#$faces n" comments the face lines are read up to the declared count; without them every
+// vertex and face line counts. Face lines are reversed, numbers may stand apart by commas,
+// and 0-based numbering is raised to 1-based. Lines of other kinds are skipped (noted in a
+// report). The read calls the target's build hook first and builds with build argument 1.
 class qv_SMFParser {
 public:
     explicit qv_SMFParser(qv_ParserData* target = nullptr) : target(target) {}
@@ -21,9 +23,9 @@ public:
     // (not owned; null for none). The reads give the same results with or without one.
     void setReport(qv_LoadReport* report) { loadReport = report; }
 
-    // False without a target, when the file cannot be read, on a missing marker, a count
-    // that is not positive, fewer vertex or face lines than declared, or when the mesh
-    // refuses what was read; otherwise the result of the target's buildMesh.
+    // False without a target, when the file cannot be read, on a declared count that is not
+    // positive, fewer vertex or face lines than declared, no vertex or face line, or when
+    // the mesh refuses what was read; otherwise the result of the target's buildMesh.
     bool read(const std::string& fileName);
     // The same from the file's bytes in memory.
     bool readData(std::string_view bytes);

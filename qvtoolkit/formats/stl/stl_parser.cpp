@@ -249,7 +249,7 @@ bool qv_STLParser::parse(std::string_view bytes, const qv_ReadReport& report, in
         qv_TextLines header = qv_TextLines::fileLinesToEnd(bytes, LINE_LIMIT);
         std::string_view line;
         if (!header.next(line) || !qv_containsLowered(line, "solid")) return report.fail(notSTL(bytes), 1);
-        qv_TextLines lines = qv_TextLines::fileLines(bytes.substr(bytes.size() - header.remaining()), LINE_LIMIT);
+        qv_TextLines lines = qv_TextLines::fileLinesToEnd(bytes.substr(bytes.size() - header.remaining()), LINE_LIMIT);
         if (report.active()) lines.numberFrom(header.nextLineNumber());
         reader.lists.reserveFor(bytes.size(), TEXT_FACET_BYTES, TEXT_FACET_BYTES / 3);
         if (!readLoops(lines, reader)) return report.fail(reader.failure, reader.failureLine);

@@ -18,6 +18,11 @@ bool qv_ReadReport::fail(const std::string& why, std::size_t line) const
     return false;
 }
 
+void qv_ReadReport::note(const std::string& what) const
+{
+    if (report) report->note(what);
+}
+
 bool qv_ReadReport::refused(std::size_t vertexCount, const qv_ParserData::PolygonList& polygons,
                             const std::vector<std::size_t>& polygonLines) const
 {

@@ -6,11 +6,14 @@
 #include "qvtoolkit/shape/skin_animation.h"
 
 #include "tests/formats/x/x_checks.h"
+#include "tests/support/mesh_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -386,6 +389,156 @@ TEST(BVHConversion, ConversionReplacesEveryAnimation)
     // An absent motion changes nothing.
     mesh.setBVHMotion(nullptr);
     EXPECT_EQ(animation.getAnimationCount(), 3u);
+}
+
+// ---- text forms ----
+
+// Everything a read gave, as text.
+std::string poses(const qv_BVHMotion& motion)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << motion.getJointCount() << " joints, " << motion.getChannelCount() << " channels, "
+        << motion.getFrameCount() << " frames of " << motion.getFrameTime() << '\n';
+    for (int j = 0; j < motion.getJointCount(); ++j) out << motion.getJointName(j) << '\n';
+    for (int f = 0; f < motion.getFrameCount(); ++f) {
+        for (int j = 0; j < motion.getJointCount(); ++j) {
+            const qv_Vector p = motion.getPosition(j, f);
+            const qv_Angle a = motion.getAngle(j, f);
+            out << p.x << ' ' << p.y << ' ' << p.z << ' ' << a.h << ' ' << a.p << ' ' << a.b << '\n';
+        }
+    }
+    return out.str();
+}
+
+std::string everyLineBreak(std::string text, const std::string& lineBreak, int every = 1)
+{
+    std::string out;
+    int line = 0;
+    for (char c : text) {
+        if (c == '\n' && line++ % every == 0) {
+            out += lineBreak;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+TEST(BVHText, LineBreaksBlanksAndTheLastLineReadAlike)
+{
+    const std::string text = threeJoints();
+    qv_BVHMotion original;
+    ASSERT_TRUE(readText(original, text));
+    const std::string expected = poses(original);
+    std::string spaces = text;
+    std::replace(spaces.begin(), spaces.end(), '\t', ' ');
+    // Tabs between all words but the two of "End Site" and "Frame Time".
+    std::string tabs = spaces;
+    std::replace(tabs.begin(), tabs.end(), ' ', '\t');
+    for (const std::string words : {"End Site", "Frame Time"}) {
+        std::string tabbed = words;
+        std::replace(tabbed.begin(), tabbed.end(), ' ', '\t');
+        for (std::size_t at = tabs.find(tabbed); at != std::string::npos; at = tabs.find(tabbed, at + 1)) tabs.replace(at, words.size(), words);
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CR LF", everyLineBreak(text, "\r\n")},
+        {"CR LF and LF mixed", everyLineBreak(text, "\r\n", 2)},
+        {"CR LF, no final line break", everyLineBreak(text.substr(0, text.size() - 1), "\r\n")},
+        {"no final line break", text.substr(0, text.size() - 1)},
+        {"blank lines at the end", text + "\n \n\t\n"},
+        {"spaces only", spaces},
+        {"tabs only", tabs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv_BVHMotion motion;
+        ASSERT_TRUE(readText(motion, c.text));
+        EXPECT_EQ(poses(motion), expected);
+    }
+}
+
+TEST(BVHHierarchy, EveryChannelOrderReadsInItsOrder)
+{
+    // Each permutation of the six channels of a root: the position takes the values of the
+    // position channels, the turn is R(first rotation channel) x R(second) x R(third).
+    const char* const names[] = {"Xposition", "Yposition", "Zposition", "Xrotation", "Yrotation", "Zrotation"};
+    const double values[] = {15, -25, 35, 12, -40, 28};
+    std::array<int, 6> order{{0, 1, 2, 3, 4, 5}};
+    int permutations = 0;
+    do {
+        std::string channels;
+        for (int type : order) channels += std::string(" ") + names[type];
+        SCOPED_TRACE(channels);
+        const std::string text = "HIERARCHY\nROOT R\n{\n\tOFFSET 7 8 9\n\tCHANNELS 6" + channels +
+                                 "\n\tEnd Site\n\t{\n\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n"
+                                 "15 -25 35 12 -40 28";
+        qv_BVHMotion motion;
+        ASSERT_TRUE(readText(motion, text));
+        double position[3] = {7, 8, 9};
+        Rotation turn = IDENTITY;
+        for (int slot = 0; slot < 6; ++slot) {
+            const int type = order[static_cast<std::size_t>(slot)];
+            EXPECT_EQ(motion.getChannelType(slot), type);
+            if (type < 3) {
+                position[type] = values[slot];
+            } else {
+                turn = turn * axisRotation(type - 3, values[slot]);
+            }
+        }
+        motion.setFrame(0);
+        EXPECT_VECTOR_NEAR(motion.getJointModelAt(0)->getPosition(), qv_Vector(position[0], position[1], position[2]), 1e-12);
+        expectOrientation(*motion.getJointModelAt(0), turn, 1e-9);
+        ++permutations;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(permutations, 720);
+}
+
+// Motion-capture files of other programs (Debian's assimp-testmodels): every joint, the
+// named ones, and every frame line, the last included; the same without the final line break.
+TEST(BVHText, FilesOfOtherPrograms)
+{
+    struct Case {
+        const char* file;
+        int joints;       // end sites included, as the other program counts its nodes
+        int namedJoints;  // its animation channels
+    };
+    const Case cases[] = {{"BVH/01_01.bvh", 38, 31}, {"BVH/01_03.bvh", 38, 31}, {"BVH/Boxing_Toes.bvh", 26, 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = otherProgramsModel(c.file);
+        if (path.empty()) GTEST_SKIP() << "the test models of other programs are not installed";
+        const std::string text = readTestFile(path);
+        qv_BVHMotion motion;
+        ASSERT_TRUE(motion.readBVHFile(path));
+        EXPECT_EQ(motion.getJointCount(), c.joints);
+        int named = 0;
+        for (int j = 0; j < motion.getJointCount(); ++j) named += motion.getJointName(j) != "End Site";
+        EXPECT_EQ(named, c.namedJoints);
+        // As many frames as the file declares; the last one's root position (the root's first
+        // channels) is the start of its line.
+        std::istringstream lines(text.substr(text.find("Frames:") + 7));
+        int declared = 0;
+        lines >> declared;
+        EXPECT_EQ(motion.getFrameCount(), declared);
+        std::string line;
+        while (std::getline(lines, line) && line.find("Frame Time") == std::string::npos) {
+        }
+        for (int f = 0; f < declared; ++f) std::getline(lines, line);
+        std::istringstream last(line);
+        double x = 0, y = 0, z = 0;
+        last >> x >> y >> z;
+        EXPECT_VECTOR_NEAR(motion.getPosition(0, declared - 1), qv_Vector(x, y, z), 1e-9);
+        EXPECT_EQ(motion.getChannelCount(), 3 * c.namedJoints + 3);
+        ASSERT_EQ(text.back(), '\n');
+        qv_BVHMotion bare;
+        ASSERT_TRUE(readText(bare, text.substr(0, text.size() - 1)));
+        EXPECT_EQ(poses(bare), poses(motion));
+    }
 }
 
 }  // namespace

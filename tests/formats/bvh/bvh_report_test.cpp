@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,31 @@ TEST(BVHReportWhole, GoodReadsAreTheSameWithAReport)
 {
     expectSameMotion(hierarchy() + motion("2", "0.04", TWO_FRAMES));
     expectSameMotion(fileText(bvhFixture("three-joints.bvh")));
+}
+
+TEST(BVHReportWhole, LinesAfterTheLastFrameAreNoted)
+{
+    struct Case {
+        const char* name;
+        std::string after;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"nothing after", "", {}},
+        {"blank lines after", "\n  \r\n\t\n", {}},
+        {"a frame line past the count, as exporters write them", "0 0 0 0 0 0 0 0 0\n",
+         {"1 lines after the last frame skipped"}},
+        {"two lines, the last without a line break", "1 2 3\nsome text", {"2 lines after the last frame skipped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv_BVHMotion bvh;
+        qv_LoadReport report;
+        bvh.setReport(&report);
+        ASSERT_TRUE(bvh.readBVHData(hierarchy() + motion("2", "0.04", TWO_FRAMES) + c.after));
+        EXPECT_EQ(bvh.getFrameCount(), 2);
+        EXPECT_EQ(report.notes, c.notes);
+    }
 }
 
 TEST(BVHReportWhole, AMissingFileHasNoLine)

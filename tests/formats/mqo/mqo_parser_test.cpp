@@ -308,7 +308,8 @@ TEST(MQOParser, FileAndBufferLineSourcesDiffer)
     qv_IndexFaceSet fromBuffer;
     EXPECT_FALSE(fromBuffer.loadMetasequoiaData(text.c_str(), "obj", 1, 1, 0));
 
-    // A last line without a line break is not read, from a file or from a buffer.
+    // A last line without a line break is read from a file; a buffer's ends with its line
+    // break.
     const std::string unterminated =
         "Metasequoia Document\nFormat Text Ver 1.0\nObject \"obj\" {\n" + TRIANGLE_VERTICES +
         "face 2 {\n3 V(0 1 2)\n3 V(2 1 0)";
@@ -317,7 +318,7 @@ TEST(MQOParser, FileAndBufferLineSourcesDiffer)
         out << unterminated;
     }
     EXPECT_TRUE(fromFile.loadMetasequoia(path, "obj", 1, 1, 0));
-    EXPECT_EQ(fromFile.getFaceCount(), 1);
+    EXPECT_EQ(fromFile.getFaceCount(), 2);
     EXPECT_TRUE(fromBuffer.loadMetasequoiaData(unterminated.c_str(), "obj", 1, 1, 0));
     EXPECT_EQ(fromBuffer.getFaceCount(), 1);
 }

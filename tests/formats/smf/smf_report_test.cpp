@@ -27,8 +27,8 @@ bool read(const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport* report)
 }
 
 const ReportCase CASES[] = {
-    {"no markers", "v 0 0 0\nf 1 1 1\n", 0, "no \"#$vertices\" and \"#$faces\" lines"},
-    {"no face marker", "#$vertices 3\n" + VERTICES, 0, "no \"#$faces\" line"},
+    {"no markers and no vertices", "f 1 2 3\n", 0, "the file has no \"v\" lines (and no \"#$vertices\" and \"#$faces\" lines)"},
+    {"no face marker and no faces", "#$vertices 3\n" + VERTICES, 0, "the file has no face lines (\"f\" or \"t\")"},
     {"vertex count", smf("0", "1", VERTICES + "f 1 2 3\n"), 2, "the \"#$vertices\" count is not a whole number above 0"},
     {"face count", smf("3", "x", VERTICES + "f 1 2 3\n"), 3, "the \"#$faces\" count is not a whole number above 0"},
     {"too few vertices", smf("4", "1", VERTICES + "f 1 2 3\n"), 2,

@@ -115,15 +115,37 @@ TEST(STLParser, VertexLines)
     EXPECT_EQ(mesh.builtPolygons, (Polygons{{1, 2, 3, 4}}));
 }
 
-TEST(STLParser, UnterminatedLastLineIsNotRead)
+TEST(STLParser, UnterminatedLastLineIsRead)
 {
     RecordingMesh mesh;
-    EXPECT_FALSE(qv_STLParser(&mesh).readData("solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop", 0));
-    EXPECT_TRUE(mesh.builtPolygons.empty());
+    EXPECT_TRUE(qv_STLParser(&mesh).readData("solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop", 0));
+    EXPECT_EQ(mesh.builtPolygons, (Polygons{{1, 2, 3}}));
     // A first line alone still counts as the header (of an empty solid).
     qv_IndexFaceSet empty;
     EXPECT_TRUE(qv_STLParser(&empty).readData(std::string("solid"), 0));
     EXPECT_FALSE(qv_STLParser(&empty).readData(std::string("sol"), 0));
+}
+
+TEST(STLParser, SolidNamesWithSpacesOrNone)
+{
+    const std::string body = facet("0 0 0", "1 0 0", "1 1 0");
+    const char* const solids[][2] = {
+        {"solid", "endsolid"},
+        {"solid ", "endsolid "},
+        {"solid my part", "endsolid my part"},
+        {"solid\tname  with   spaces", "endsolid\tname  with   spaces"},
+        {"  solid part 2 (copy)", "  endsolid"},
+        {"SOLID Part", "ENDSOLID Part"},
+        {"solid part\r", "endsolid part\r"},
+        {"solidname", "endsolidname"},
+    };
+    for (const auto& solid : solids) {
+        SCOPED_TRACE(solid[0]);
+        RecordingMesh mesh;
+        ASSERT_TRUE(qv_STLParser(&mesh).readData(std::string(solid[0]) + "\n" + body + solid[1] + "\n", 1));
+        EXPECT_EQ(mesh.builtPositions, (std::vector<qv_Vector>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+        EXPECT_EQ(mesh.builtPolygons, (Polygons{{1, 2, 3}}));
+    }
 }
 
 TEST(STLParser, MixedLoopSizesBecomeTriangles)

@@ -27,6 +27,10 @@ public:
         return fail(why, lineOf(lines));
     }
 
+    // What a successful read left out, one short line ("3 \"n\" lines skipped"); nothing
+    // without a report.
+    void note(const std::string& what) const;
+
     // The line the lines delivered last, to tell later; 0 without a report (not counted).
     std::size_t lineOf(const qv_TextLines& lines) const { return report ? lines.lineNumber() : 0; }
 
