@@ -1,10 +1,10 @@
-#include "qvtoolkit/formats/dxf/dxf_drawing.h"
+#include "qvtoolkit/formats/dxf/detail/dxf_drawing.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "qvtoolkit/formats/dxf/dxf_groups.h"
+#include "qvtoolkit/formats/dxf/detail/dxf_groups.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
 #include "qvtoolkit/formats/text/detail/text_search.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"

@@ -1,5 +1,5 @@
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
-#include "qvtoolkit/formats/dxf/dxf_drawing.h"
+#include "qvtoolkit/formats/dxf/detail/dxf_drawing.h"
 #include "qvtoolkit/formats/load_report.h"
 
 #include <cstdint>

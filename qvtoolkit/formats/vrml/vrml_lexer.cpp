@@ -1,4 +1,4 @@
-#include "qvtoolkit/formats/vrml/vrml_lexer.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_lexer.h"
 
 bool qv_VrmlToken::isScalar() const
 {

@@ -1,6 +1,6 @@
-#include "qvtoolkit/formats/vrml/vrml_nodes.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_nodes.h"
 
-#include "qvtoolkit/formats/vrml/vrml_lexer.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_lexer.h"
 
 const qv_VrmlField* qv_VrmlNode::field(std::string_view name) const
 {

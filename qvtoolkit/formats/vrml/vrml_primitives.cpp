@@ -1,4 +1,4 @@
-#include "qvtoolkit/formats/vrml/vrml_primitives.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_primitives.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "qvtoolkit/formats/vrml/vrml_scene_reader.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_scene_reader.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "qvtoolkit/formats/text/detail/numbers.h"
-#include "qvtoolkit/formats/vrml/vrml_lexer.h"
-#include "qvtoolkit/formats/vrml/vrml_material.h"
-#include "qvtoolkit/formats/vrml/vrml_primitives.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_lexer.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_material.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_primitives.h"
 
 namespace {
 

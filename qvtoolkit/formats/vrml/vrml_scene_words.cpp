@@ -1,8 +1,8 @@
-#include "qvtoolkit/formats/vrml/vrml_scene_words.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_scene_words.h"
 
 #include <array>
 
-#include "qvtoolkit/formats/vrml/vrml_lexer.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_lexer.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
 
 namespace {

@@ -51,14 +51,23 @@ std::string withoutChars(std::string_view text, std::string_view drop)
     return out;
 }
 
-// A version token: four digits followed by the form ("txt" for text).
-bool isVersion(std::string_view token)
+bool startsWithVersionDigits(std::string_view token)
 {
-    if (token.size() != 7) return false;
+    if (token.size() < 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
         if (token[i] < '0' || token[i] > '9') return false;
     }
     return true;
+}
+
+// A version token: four digits followed by the form ("txt" for text).
+bool isVersion(std::string_view token) { return token.size() == 7 && startsWithVersionDigits(token); }
+
+// The compressed forms run their four letters into the float size ("0303bzip0032").
+bool isCompressedVersion(std::string_view token)
+{
+    return token.size() >= 8 && startsWithVersionDigits(token) &&
+           (token.substr(4, 4) == "bzip" || token.substr(4, 4) == "tzip");
 }
 
 // Why the first line is no header of a text file; empty when it is one.
@@ -70,6 +79,8 @@ std::string headerFault(std::string_view fileBytes)
     qv_Tokenizer tokens(line);
     if (tokens.next() != "xof") return "the first line does not start with \"xof\" (not a DirectX file)";
     const std::string_view version = tokens.next();
+    if (isCompressedVersion(version))
+        return "compressed .x is not read (the form \"" + std::string(version.substr(4, 4)) + "\"); only text files (\"txt\") are read";
     if (!isVersion(version)) return "the first line has no version such as \"0303txt\" after \"xof\"";
     if (version.substr(4) != "txt") {
         return "a file in the form \"" + std::string(version.substr(4)) +

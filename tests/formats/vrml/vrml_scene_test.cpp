@@ -3,7 +3,7 @@
 // files that go on being read as their Shapes are written.
 #include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
-#include "qvtoolkit/formats/vrml/vrml_primitives.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_primitives.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
 #include "tests/support/mesh_files.h"

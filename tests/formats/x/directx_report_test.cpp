@@ -39,6 +39,8 @@ const ReportCase CASES[] = {
     {"empty", "", 0, "the file is empty"},
     {"not a DirectX file", "solid x\n", 1, "the first line does not start with \"xof\" (not a DirectX file)"},
     {"binary form", "xof 0303bin 0032\n", 1, "a file in the form \"bin\": only text files (\"txt\") are read"},
+    {"compressed binary form", "xof 0303bzip0032\n", 1, "compressed .x is not read (the form \"bzip\"); only text files (\"txt\") are read"},
+    {"compressed text form", "xof 0303tzip0064\n", 1, "compressed .x is not read (the form \"tzip\"); only text files (\"txt\") are read"},
     {"float size", "xof 0303txt 0016\n", 1, "the first line does not end in the float size 32 or 64"},
     {"no mesh", "xof 0303txt 0032\nFrame Root {\n}\n", 0, "the file has no Mesh"},
     {"brace too many", "xof 0303txt 0032\nFrame Root {\n}\n}\n", 4, "a \"}\" that closes no block"},

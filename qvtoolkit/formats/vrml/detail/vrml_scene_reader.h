@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
-#include "qvtoolkit/formats/vrml/vrml_nodes.h"
+#include "qvtoolkit/formats/vrml/detail/vrml_nodes.h"
 #include "qvtoolkit/math/matrix.h"
 #include "qvtoolkit/shape/material.h"
 
