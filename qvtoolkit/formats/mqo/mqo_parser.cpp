@@ -47,6 +47,13 @@ const char* const NO_OBJECT = " ";
 
 std::atomic<std::size_t> bodyBytes{0};
 
+// The lines a read goes through are there during the read only: it forgets them on every
+// way out.
+struct ForgetLines {
+    const qv_TextLines*& source;
+    ~ForgetLines() { source = nullptr; }
+};
+
 std::string withoutQuotes(std::string_view text)
 {
     std::string out;
@@ -277,11 +284,7 @@ bool qv_MQOParser::fail(const std::string& reason, std::size_t line)
 bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
                         int buildArgument)
 {
-    // The lines are there during this call only.
-    struct Forget {
-        const qv_TextLines*& source;
-        ~Forget() { source = nullptr; }
-    } forget{lineSource};
+    const ForgetLines forget{lineSource};
     lineSource = &lines;
     if (loadReport) loadReport->format = "Metasequoia";
     try {
@@ -973,10 +976,7 @@ bool qv_MQOParser::readIndexed(const qv_MQOFileIndex& file, const std::string& o
 {
     if (!hasTarget()) return false;
     if (!file.headerOk) return fail(BAD_HEADER, 1);
-    struct Forget {
-        const qv_TextLines*& source;
-        ~Forget() { source = nullptr; }
-    } forget{lineSource};
+    const ForgetLines forget{lineSource};
     if (loadReport) loadReport->format = "Metasequoia";
     try {
         reset();

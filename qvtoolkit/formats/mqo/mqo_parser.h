@@ -211,11 +211,14 @@ private:
 };
 
 // A Metasequoia file gone through once, for reading many of its objects. A read of one
-// object differs from a read of an object the file does not have only inside that object's
-// Object chunks: everywhere else both read the same materials and meet the same failures.
-// The index holds what such a read without object finds (materials, failures) and where
-// each object's chunks start, so that a read of one object goes through its own chunks and
-// takes the rest from the index. The bytes must outlive the index.
+// object differs from a read of an object the file does not have only from the line that
+// opens one of that object's Object chunks (one not inside another of the name) to the line
+// that closes it: outside, both have the same chunks open (what differs is popped at the
+// close), read the same material lines and meet the same failures. The index holds what the
+// read of no object finds (materials and failures, with their places) and, for each name,
+// where its chunks start and what is open there; a read of one object goes through its own
+// chunks from that state and takes the rest from the index, so reading all the objects
+// costs the file once plus each object's chunks. The bytes must outlive the index.
 class qv_MQOFileIndex {
 public:
     explicit qv_MQOFileIndex(std::string_view fileBytes);
