@@ -7,6 +7,7 @@
 #include "qvtoolkit/actor/detail/texture_file.h"
 #include "qvtoolkit/base/output.h"
 #include "qvtoolkit/formats/mqo/detail/binary_chunk.h"
+#include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/formats/text/detail/fields.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/numbers.h"
@@ -292,6 +293,8 @@ bool Actor::loadTextures(const std::string& dir)
 
 bool Actor::loadMeshes(std::string_view fileBytes)
 {
+    // The file is gone through once; each object's read then takes its own chunks.
+    const qv_MQOFileIndex file(fileBytes);
     for (std::int32_t i = 0; i < objectCount; ++i) {
         jointModels[i] = std::make_unique<qv_Model>();
         objectModels[i] = std::make_unique<qv_Model>();
@@ -309,14 +312,14 @@ bool Actor::loadMeshes(std::string_view fileBytes)
             auto mesh = std::make_unique<qv_IndexFaceSet>();
             qv_IndexFaceSet& target = *mesh;
             shapes[i - 1] = std::move(mesh);
-            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], 1, 1, 0);
+            read = target.loadMetasequoiaFileBytes(file, objectNames[i], 1, 1, 0);
         } else {
             auto mesh = std::make_unique<qv_IFSTexture>();
             qv_IFSTexture& target = *mesh;
             shapes[i - 1] = std::move(mesh);
             target.setImage(textures[tex].get());
             target.setTextureMode(1);
-            read = target.loadMetasequoiaFileBytes(fileBytes, objectNames[i], -1, true);
+            read = target.loadMetasequoiaFileBytes(file, objectNames[i], -1, true);
         }
         if (!read) {
             reportMessage("MQO File Read Error.");

@@ -94,6 +94,7 @@ std::vector<std::string> checkModel(const std::string& path, Findings& findings)
         return {};
     }
     const std::size_t objects = scan.objectNames.size();
+    const qv_MQOFileIndex file(text);  // gone through once for all the objects' reads
     for (std::size_t i = 1; i < objects; ++i) {
         const int line = scan.objectLines[i - 1];
         const std::int32_t material = scan.objectMaterialIndex[i - 1];
@@ -108,7 +109,7 @@ std::vector<std::string> checkModel(const std::string& path, Findings& findings)
         qv_LoadReport report;
         parser.setMeshTarget(&mesh);
         parser.setReport(&report);
-        if (!parser.readFileData(text, scan.objectNames[i], -1, 1)) {
+        if (!parser.readIndexed(file, scan.objectNames[i], -1, 1)) {
             findings.error(path, report.line > 0 ? report.line : line,
                            objectText(scan.objectNames, i) + " cannot be read: " +
                                (report.failed() ? report.reason : std::string("the reader gives no reason")));

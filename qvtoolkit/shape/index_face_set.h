@@ -24,6 +24,7 @@
 class qv_SkinAnimation;
 class qv_BVHMotion;
 class qv_PolygonTriangles;
+class qv_MQOFileIndex;
 
 class qv_IndexFaceSet : public qv_ParserData {
 public:
@@ -150,6 +151,11 @@ public:
     // The same from the bytes of a file already in memory (header checked as for a file),
     // for a reader taking several objects from one file.
     bool loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                  std::int32_t buildArgument, std::int32_t seamSplitting,
+                                  std::int32_t perFaceMaterials);
+    // The same through the file's index: for reading many objects, each at a cost that
+    // follows its own chunks.
+    bool loadMetasequoiaFileBytes(const qv_MQOFileIndex& file, const std::string& objectName,
                                   std::int32_t buildArgument, std::int32_t seamSplitting,
                                   std::int32_t perFaceMaterials);
     // The same from a zero-terminated text buffer (no header check).

@@ -21,6 +21,7 @@
 class qv_IndexFaceSet;
 class qv_BVHMotion;
 class qv_MQOParser;
+class qv_MQOFileIndex;
 
 // Common base: the image drawn (owned or shared), texture and filter modes and a palette.
 class qv_Texture : public qv_Shape {
@@ -196,6 +197,9 @@ public:
                          int materialFilter, bool seamSplitting);
     // The same from the bytes of a file already in memory (header checked as for a file).
     bool loadMetasequoiaFileBytes(std::string_view fileBytes, const std::string& objectName,
+                                  int materialFilter, bool seamSplitting);
+    // The same through the file's index, for reading many objects of one file.
+    bool loadMetasequoiaFileBytes(const qv_MQOFileIndex& file, const std::string& objectName,
                                   int materialFilter, bool seamSplitting);
     bool loadMetasequoiaData(const char* buffer, const std::string& objectName,
                              int materialFilter, bool seamSplitting);

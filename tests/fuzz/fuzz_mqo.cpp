@@ -3,7 +3,9 @@
 // text buffer into a plain mesh with per-face materials, and as a text buffer into a
 // triangle list with a material filter; every result is then used as the renderer would.
 // The mesh read is also made with every run of lines and every build split over two
-// threads, which must give the one-thread mesh to the bit.
+// threads, which must give the one-thread mesh to the bit. Objects read through the file's
+// index must give what reads of the whole file give.
+#include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/mqo/mqo_parser.h"
 #include "qvtoolkit/shape/detail/two_threads.h"
 #include "qvtoolkit/shape/index_face_set.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 #include <string_view>
 
@@ -82,6 +85,29 @@ void readTriangles(std::string_view text)
     }
 }
 
+// A few of the file's objects (and one it lacks), each read through the index and from the
+// whole file: the same answer, mesh, palette and report.
+void readIndexed(std::string_view text)
+{
+    std::vector<std::string> names = qv_MQOParser::listObjects(text);
+    if (names.size() > 4) names.resize(4);
+    names.push_back(OBJECT);
+    const qv_MQOFileIndex index(text);
+    for (const std::string& name : names) {
+        qv_IndexFaceSet whole, indexed;
+        qv_LoadReport wholeReport, indexedReport;
+        qv_MQOParser wholeParser, indexedParser;
+        wholeParser.setMeshTarget(&whole);
+        wholeParser.setReport(&wholeReport);
+        indexedParser.setMeshTarget(&indexed);
+        indexedParser.setReport(&indexedReport);
+        check(wholeParser.readFileData(text, name, -1, 1) == indexedParser.readIndexed(index, name, -1, 1));
+        check(qv_fuzz::sameMesh(whole, indexed));
+        check(whole.getMaterialList() == indexed.getMaterialList());
+        check(wholeReport.reason == indexedReport.reason && wholeReport.line == indexedReport.line);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -90,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readTextured(text);
     readMesh(text);
     readTriangles(text);
+    readIndexed(text);
     return 0;
 }

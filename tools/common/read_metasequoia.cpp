@@ -158,6 +158,8 @@ bool readObjects(const std::string& bytes, bool partial, FileContent& content)
         report.fail("the file has no Object chunk");
         return false;
     }
+    // The file is gone through once; each object's read then takes its own chunks.
+    const qv_MQOFileIndex file(bytes);
     long materials = 0;
     std::string firstWhy;
     int firstLine = 0;
@@ -168,7 +170,7 @@ bool readObjects(const std::string& bytes, bool partial, FileContent& content)
         parser.setMeshTarget(mesh.get());
         parser.setPerFaceMaterials(true);
         parser.setReport(&read);
-        if (!parser.readFileData(bytes, name, -1, 1)) {
+        if (!parser.readIndexed(file, name, -1, 1)) {
             const std::string why = (read.failed() ? read.reason : std::string(kNoReason)) + " (object \"" + name + "\")";
             if (!partial) {
                 report.fail(why, read.line);

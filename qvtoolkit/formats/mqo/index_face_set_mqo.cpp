@@ -47,6 +47,12 @@ bool qv_IndexFaceSet::loadMetasequoiaFileBytes(std::string_view fileBytes, const
         .readFileData(fileBytes, objectName, -1, buildArgument);
 }
 
+bool qv_IndexFaceSet::loadMetasequoiaFileBytes(const qv_MQOFileIndex& file, const std::string& objectName,
+                                               std::int32_t buildArgument, std::int32_t seamSplitting,
+                                               std::int32_t perFaceMaterials) {
+    return parserFor(this, seamSplitting, perFaceMaterials).readIndexed(file, objectName, -1, buildArgument);
+}
+
 bool qv_IndexFaceSet::loadMetasequoiaData(const char* buffer, const std::string& objectName,
                                           std::int32_t materialFilter, std::int32_t buildArgument,
                                           std::int32_t seamSplitting, std::int32_t perFaceMaterials) {

@@ -11,6 +11,7 @@
 // lines); after the body (validation, unreferenced vertices, seams); delivery.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,20 @@ namespace {
 constexpr std::size_t HEADER_LINE_LIMIT = 510;
 constexpr std::size_t WHOLE_LINES = std::numeric_limits<std::size_t>::max();
 const char* const BAD_VERTEX_LINE = "a vertex coordinate is not a number";
+const char* const BAD_MATERIAL_LINE = "a material value is not a number in parentheses";
+const char* const BAD_HEADER =
+    "the file does not start with \"Metasequoia Document\" and \"Format Text Ver 1.0\" (or 1.1)";
+// No chunk argument is this: a token never holds a space. A read for it selects no object.
+const char* const NO_OBJECT = " ";
+
+std::atomic<std::size_t> bodyBytes{0};
+
+// The lines a read goes through are there during the read only: it forgets them on every
+// way out.
+struct ForgetLines {
+    const qv_TextLines*& source;
+    ~ForgetLines() { source = nullptr; }
+};
 
 std::string withoutQuotes(std::string_view text)
 {
@@ -216,8 +231,7 @@ bool qv_MQOParser::readFileData(std::string_view fileBytes, const std::string& o
                                 int materialFilter, int buildArgument)
 {
     if (!hasTarget()) return false;
-    if (!checkHeader(fileBytes))
-        return fail("the file does not start with \"Metasequoia Document\" and \"Format Text Ver 1.0\" (or 1.1)", 1);
+    if (!checkHeader(fileBytes)) return fail(BAD_HEADER, 1);
     qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, WHOLE_LINES);
     return read(lines, objectName, materialFilter, buildArgument);
 }
@@ -261,6 +275,7 @@ bool qv_MQOParser::fail(const char* reason)
 
 bool qv_MQOParser::fail(const std::string& reason, std::size_t line)
 {
+    if (indexing) indexing->failed(reason, line, indexedLine);
     if (!loadReport) return false;
     loadReport->format = "Metasequoia";
     loadReport->fail(reason, static_cast<int>(line));
@@ -270,32 +285,43 @@ bool qv_MQOParser::fail(const std::string& reason, std::size_t line)
 bool qv_MQOParser::read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
                         int buildArgument)
 {
-    // The lines are there during this call only.
-    struct Forget {
-        const qv_TextLines*& source;
-        ~Forget() { source = nullptr; }
-    } forget{lineSource};
+    const ForgetLines forget{lineSource};
     lineSource = &lines;
     if (loadReport) loadReport->format = "Metasequoia";
     try {
         reset();
         if (!readBody(lines, objectName, materialFilter)) return false;
-        lineSource = nullptr;  // what follows concerns the whole object
-        if (!triangulatePolygons()) return false;
-        if (!validate()) return fail("a face names a vertex the object does not have", badCornerLine);
-        removeUnreferencedVertices();
-        if (seamSplitting) splitSeams();
-        return deliver(buildArgument);
+        return finish(buildArgument);
     } catch (const std::exception&) {  // out of memory: the model cannot be held
         return fail("out of memory");
     }
 }
 
+bool qv_MQOParser::finish(int buildArgument)
+{
+    lineSource = nullptr;  // what follows concerns the whole object
+    if (!triangulatePolygons()) return false;
+    if (!validate()) return fail("a face names a vertex the object does not have", badCornerLine);
+    removeUnreferencedVertices();
+    if (seamSplitting) splitSeams();
+    return deliver(buildArgument);
+}
+
+std::size_t qv_MQOParser::bodyBytesRead()
+{
+    return bodyBytes.load(std::memory_order_relaxed);
+}
+
 // ---- the body ----
 
 bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
-                            int materialFilter)
+                            int materialFilter, std::size_t stopDepth)
 {
+    struct Count {
+        const qv_TextLines& lines;
+        const std::size_t before = lines.remaining();
+        ~Count() { bodyBytes.fetch_add(before - lines.remaining(), std::memory_order_relaxed); }
+    } count{lines};
     // In a large input, runs of vertex or face lines are read on their own (in two parts at
     // once when long); the lines around them, and all lines of a small input, one by one.
     const bool inRuns = lines.remaining() >= parallelBytes;
@@ -303,6 +329,7 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
     for (;;) {
         if (inRuns && inDataRun() && !readDataRun(lines, materialFilter)) return false;
         if (!lines.next(line)) break;
+        if (indexing) indexedLine = line.data();
         // Inside a binary vertex chunk the bytes after a "Vector" line are no text.
         const Role innermost = chunks.back();
         if (innermost == Role::BINARY_VERTEX || innermost == Role::BINARY_OTHER) {
@@ -323,6 +350,7 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
         } else if (line.find('}') != std::string_view::npos) {
             // A "}" with only the root open is ignored: the root is never closed.
             if (chunks.size() > 1 && !closeChunk()) return false;
+            if (chunks.size() == stopDepth) return true;
             continue;
         }
         if (vertexOpen && !readVertexLine(line, parsedPositions)) return fail(BAD_VERTEX_LINE);
@@ -332,7 +360,19 @@ bool qv_MQOParser::readBody(qv_TextLines& lines, const std::string& objectName,
             if (failure) return fail(failure);
             if (badCorner) badCornerLine = lines.lineNumber();
         }
-        if (materialOpen && !readMaterialLine(line)) return fail("a material value is not a number in parentheses");
+        if (materialOpen) {
+            if (indexing) {
+                // Other reads may not take this line as a material line: it is noted, and
+                // the index goes on.
+                if (readMaterialLine(line)) {
+                    indexing->materialOffsets.push_back(indexing->offsetOf(line.data()));
+                } else {
+                    indexing->failures.push_back({indexing->offsetOf(line.data()), lines.lineNumber(), BAD_MATERIAL_LINE});
+                }
+            } else if (!readMaterialLine(line)) {
+                return fail(BAD_MATERIAL_LINE);
+            }
+        }
     }
     // The end of the input closes every chunk still open.
     while (chunks.size() > 1) {
@@ -350,6 +390,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
     const std::string_view name = tokens.next();
     const std::string argument = withoutQuotes(tokens.next());
 
+    if (indexing && name == "Object") indexing->opened(argument, *this);
     Role role = Role::OTHER;
     if (name == "Object" && argument == objectName) {
         role = Role::OBJECT;
@@ -378,6 +419,7 @@ bool qv_MQOParser::openChunk(std::string_view line, std::size_t brace,
         faces.reserve(std::min<std::size_t>(2 * static_cast<std::size_t>(count), remaining / 6));
     }
     chunks.push_back(role);
+    if (indexing && name != "Object") indexing->openedName.push_back(-1);
     dataLine = role == Role::OTHER;
     return true;
 }
@@ -386,6 +428,7 @@ bool qv_MQOParser::closeChunk()
 {
     const Role role = chunks.back();
     chunks.pop_back();
+    if (indexing) indexing->closed();
     switch (role) {
     case Role::OBJECT:
         objectOpen = false;
@@ -872,6 +915,110 @@ bool qv_MQOParser::deliverMeshArrays()
     for (std::uint32_t v : seamCopies) positions.emplace_back(finalPositions[v]);
     for (std::uint32_t& corner : faces.corners) --corner;
     return mesh->takeMeshArrays(std::move(positions), 3, std::move(faces.corners), std::move(faces.materialIds));
+}
+
+// ---- reads through an index ----
+
+qv_MQOFileIndex::qv_MQOFileIndex(std::string_view fileBytes) : bytes(fileBytes)
+{
+    headerOk = qv_MQOParser::checkHeader(fileBytes);
+    if (!headerOk) return;
+    qv_MQOParser reader;
+    reader.indexing = this;
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, WHOLE_LINES);
+    reader.lineSource = &lines;
+    try {
+        reader.reset();
+        openedName.assign(1, -1);  // the root
+        // A failure that ends the read is recorded as it happens (see fail).
+        reader.readBody(lines, NO_OBJECT, -1);
+        materials = std::move(reader.materials);
+    } catch (const std::exception&) {  // out of memory: so is every read
+        failures.assign(1, Failure{0, 0, "out of memory"});
+        materials.clear();
+        materialOffsets.clear();
+    }
+    openedName = std::vector<long>();
+    nameOpen = std::vector<bool>();
+}
+
+void qv_MQOFileIndex::opened(const std::string& argument, const qv_MQOParser& reader)
+{
+    const auto found = nameIds.emplace(argument, starts.size());
+    const std::size_t id = found.first->second;
+    if (found.second) {
+        starts.emplace_back();
+        nameOpen.push_back(false);
+    }
+    if (nameOpen[id]) {  // inside another chunk of the name: a read of it goes through both
+        openedName.push_back(-1);
+        return;
+    }
+    nameOpen[id] = true;
+    openedName.push_back(static_cast<long>(id));
+    const std::size_t line = reader.lineSource->lineNumber();
+    starts[id].push_back(ObjectStart{offsetOf(reader.indexedLine), line, reader.chunks.size(), reader.chunks.back(),
+                                     reader.materialOpen});
+}
+
+void qv_MQOFileIndex::closed()
+{
+    const long id = openedName.back();
+    openedName.pop_back();
+    if (id >= 0) nameOpen[static_cast<std::size_t>(id)] = false;
+}
+
+void qv_MQOFileIndex::failed(const std::string& reason, std::size_t line, const char* at)
+{
+    failures.push_back(Failure{at ? offsetOf(at) : 0, line, reason});
+}
+
+bool qv_MQOParser::readIndexed(const qv_MQOFileIndex& file, const std::string& objectName, int materialFilter,
+                               int buildArgument)
+{
+    if (!hasTarget()) return false;
+    if (!file.headerOk) return fail(BAD_HEADER, 1);
+    const ForgetLines forget{lineSource};
+    if (loadReport) loadReport->format = "Metasequoia";
+    try {
+        reset();
+        // Outside the object's chunks the read is the index's; inside them it goes as a read
+        // of the whole file would, from the state the index noted where each starts.
+        std::size_t done = 0;
+        const auto found = file.nameIds.find(objectName);
+        if (found != file.nameIds.end()) {
+            for (const qv_MQOFileIndex::ObjectStart& start : file.starts[found->second]) {
+                if (!takeOutside(file, done, start.offset)) return false;
+                chunks.assign(start.depth, Role::OTHER);
+                chunks.back() = start.innermost;
+                materialOpen = start.materialOpen;
+                qv_TextLines lines = qv_TextLines::fileLinesToEnd(file.bytes.substr(start.offset), WHOLE_LINES);
+                lines.numberFrom(start.line);
+                lineSource = &lines;
+                if (!readBody(lines, objectName, materialFilter, start.depth)) return false;
+                lineSource = nullptr;
+                done = file.bytes.size() - lines.remaining();
+            }
+        }
+        if (!takeOutside(file, done, file.bytes.size() + 1)) return false;
+        return finish(buildArgument);
+    } catch (const std::exception&) {  // out of memory: the model cannot be held
+        return fail("out of memory");
+    }
+}
+
+// The index's materials and first failure in the bytes [from, to).
+bool qv_MQOParser::takeOutside(const qv_MQOFileIndex& file, std::size_t from, std::size_t to)
+{
+    const auto failure = std::lower_bound(file.failures.begin(), file.failures.end(), from,
+                                          [](const qv_MQOFileIndex::Failure& f, std::size_t at) { return f.offset < at; });
+    if (failure != file.failures.end() && failure->offset < to) return fail(failure->reason, failure->line);
+    const auto& offsets = file.materialOffsets;
+    const std::size_t first = static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), from) - offsets.begin());
+    const std::size_t last = static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), to) - offsets.begin());
+    materials.insert(materials.end(), file.materials.begin() + static_cast<std::ptrdiff_t>(first),
+                     file.materials.begin() + static_cast<std::ptrdiff_t>(last));
+    return true;
 }
 
 // ---- the object list ----

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qvtoolkit/math/vector.h"
@@ -15,6 +16,7 @@ class qv_MeshTexture;
 class qv_IFSTexture;
 class qv_TextLines;
 struct qv_LoadReport;
+class qv_MQOFileIndex;
 
 // Reads one named object of a Metasequoia text model file (from a file or from a text
 // buffer) into an indexed face set, a textured triangle list or a textured indexed face
@@ -59,6 +61,10 @@ public:
     // file gives them (readFile loads the bytes and calls this).
     bool readFileData(std::string_view fileBytes, const std::string& objectName,
                       int materialFilter, int buildArgument);
+    // The same from a file's index: what readFileData gives for that file, at a cost that
+    // follows the object's own chunks rather than the whole file (for reading many objects).
+    bool readIndexed(const qv_MQOFileIndex& file, const std::string& objectName, int materialFilter,
+                     int buildArgument);
     // The same from a zero-terminated text buffer, without the header check.
     bool readBuffer(const char* buffer, const std::string& objectName, int materialFilter,
                     int buildArgument);
@@ -75,7 +81,13 @@ public:
     // reading every object asks the reads for.
     static std::vector<std::string> listObjects(std::string_view fileBytes);
 
+    // Bytes of text the body reads, counted over the process: how often a file's text was
+    // gone through, for tests of the cost of reading many objects.
+    static std::size_t bodyBytesRead();
+
 private:
+    friend class qv_MQOFileIndex;
+
     // BINARY_VERTEX is the selected object's binary vertex chunk, BINARY_OTHER any other one.
     enum class Role : std::uint8_t { OTHER, OBJECT, VERTEX, FACE, MATERIAL, BINARY_VERTEX, BINARY_OTHER };
 
@@ -130,7 +142,14 @@ private:
     void reset();
     bool read(qv_TextLines& lines, const std::string& objectName, int materialFilter,
               int buildArgument);
-    bool readBody(qv_TextLines& lines, const std::string& objectName, int materialFilter);
+    // What follows the body: the object's faces and vertices made ready and delivered.
+    bool finish(int buildArgument);
+    // Reads lines until the input ends or, when `stopDepth` is not 0, until a closing brace
+    // brings the chunk nesting back to that depth.
+    bool readBody(qv_TextLines& lines, const std::string& objectName, int materialFilter,
+                  std::size_t stopDepth = 0);
+    // An indexed read between the object's chunks: the file's materials and failures there.
+    bool takeOutside(const qv_MQOFileIndex& file, std::size_t from, std::size_t to);
     bool openChunk(std::string_view line, std::size_t brace, const std::string& objectName,
                    std::size_t remaining, bool& dataLine);
     bool closeChunk();
@@ -164,6 +183,10 @@ private:
     std::size_t parallelBytes = 0;
     qv_LoadReport* loadReport = nullptr;
     const qv_TextLines* lineSource = nullptr;
+    // While an index is built: where it records what the lines give (not owned), and the
+    // start of the line being read.
+    qv_MQOFileIndex* indexing = nullptr;
+    const char* indexedLine = nullptr;
     // With a report: the first face line naming a vertex the object does not have (yet).
     std::size_t badCornerLine = 0;
 
@@ -185,6 +208,56 @@ private:
     std::vector<std::uint32_t> seamCopies;
     // For each vertex as numbered before seam splitting, the 0-based copies made of it.
     std::vector<std::vector<int>> vertexCopies;
+};
+
+// A Metasequoia file gone through once, for reading many of its objects. A read of one
+// object differs from a read of an object the file does not have only from the line that
+// opens one of that object's Object chunks (one not inside another of the name) to the line
+// that closes it: outside, both have the same chunks open (what differs is popped at the
+// close), read the same material lines and meet the same failures. The index holds what the
+// read of no object finds (materials and failures, with their places) and, for each name,
+// where its chunks start and what is open there; a read of one object goes through its own
+// chunks from that state and takes the rest from the index, so reading all the objects
+// costs the file once plus each object's chunks. The bytes must outlive the index.
+class qv_MQOFileIndex {
+public:
+    explicit qv_MQOFileIndex(std::string_view fileBytes);
+
+private:
+    friend class qv_MQOParser;
+
+    // Where an Object chunk of a name starts that is not inside another of that name: the
+    // line's byte offset and number, and the chunks open before it.
+    struct ObjectStart {
+        std::size_t offset;
+        std::size_t line;
+        std::size_t depth;             // open chunks, the root included
+        qv_MQOParser::Role innermost;  // the innermost of them
+        bool materialOpen;
+    };
+    // A material line that cannot be read, or (last, and then nothing after it is indexed)
+    // a failure that ends every read there.
+    struct Failure {
+        std::size_t offset;
+        std::size_t line;
+        std::string reason;
+    };
+
+    // The reader opens an Object chunk of that argument at the line it reads.
+    void opened(const std::string& argument, const qv_MQOParser& reader);
+    void closed();
+    void failed(const std::string& reason, std::size_t line, const char* at);
+    std::size_t offsetOf(const char* at) const { return static_cast<std::size_t>(at - bytes.data()); }
+
+    std::string_view bytes;
+    bool headerOk = false;
+    std::unordered_map<std::string, std::size_t> nameIds;
+    std::vector<std::vector<ObjectStart>> starts;  // per name id
+    std::vector<bool> nameOpen;                    // per name id: inside one of its Object chunks
+    std::vector<long> openedName;                  // per open chunk: the name id whose chunk it starts, or -1
+    std::vector<qv_Material> materials;
+    std::vector<std::size_t> materialOffsets;
+    std::vector<Failure> failures;
 };
 
 #endif

@@ -24,6 +24,12 @@ bool qv_IFSTexture::loadMetasequoiaFileBytes(std::string_view fileBytes, const s
     return finishRead(parserFor(seamSplitting).readFileData(fileBytes, objectName, materialFilter, 1));
 }
 
+bool qv_IFSTexture::loadMetasequoiaFileBytes(const qv_MQOFileIndex& file, const std::string& objectName,
+                                             int materialFilter, bool seamSplitting)
+{
+    return finishRead(parserFor(seamSplitting).readIndexed(file, objectName, materialFilter, 1));
+}
+
 bool qv_IFSTexture::loadMetasequoiaData(const char* buffer, const std::string& objectName,
                                         int materialFilter, bool seamSplitting)
 {
