@@ -8,6 +8,10 @@
 # after, and the findings, and appends them to build-fuzz/fuzz-work/runs.tsv.
 # Targets are the fuzz_* executables that qv_add_fuzz_target built: a new reader's target
 # is fuzzed without a change here.
+# Slow inputs are findings too: an input that runs longer than QV_FUZZ_UNIT_SECONDS (default
+# 2) is a timeout finding, one that takes a whole second or more and is the slowest so far is
+# kept as a slow unit, and a run above 2 GB of memory is an out-of-memory finding (inputs are
+# at most 64 KiB: a second is far beyond what a reader that is linear in its input takes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -16,6 +20,8 @@ shift || true
 build=$root/build-fuzz
 work=$build/fuzz-work
 findings=$build/fuzz-findings
+unit_seconds=${QV_FUZZ_UNIT_SECONDS:-2}
+[[ "$unit_seconds" =~ ^[0-9]+$ ]] || { echo "QV_FUZZ_UNIT_SECONDS must be whole seconds" >&2; exit 2; }
 
 "$root/tools/deps.sh"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DQV_FUZZ=ON -DQV_BUILD_BENCHMARKS=OFF \
@@ -51,7 +57,8 @@ for reader in "${readers[@]}"; do
   mkdir -p "$work/$reader"
   dirs=("$work/$reader" "$corpus")
   [ -d "$regressions" ] && dirs+=("$regressions")
-  options=(-max_len="$max_len" -timeout=5 -rss_limit_mb=2048 -malloc_limit_mb=256)
+  options=(-max_len="$max_len" -timeout="$unit_seconds" -report_slow_units=1 -rss_limit_mb=2048
+           -malloc_limit_mb=256)
   [ -n "$dict" ] && options+=(-dict="$dict")
 
   echo "== $reader: $seconds s"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build, the sanitizer
-# build, every reader's fuzz target (seeds and past findings replayed, then a fixed number
+# build with every reader's fuzz target (seeds and past findings replayed, then a fixed number
 # of runs from a fixed seed: the same commit always gets the same verdict), and a consumer
 # built against the installed package. Starts its own X server (Xvfb) when there is no
 # display. Open-ended fuzzing is tools/fuzz.sh.
@@ -29,24 +29,19 @@ cmake -S "$root" -B "$root/build" -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=ON -
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest -j"$jobs" --output-on-failure -LE fuzz)
 
-stage "sanitizer build (address, undefined)"
-# Debug (no optimisation, assertions on): instrumented code compiles about four times
-# faster than at -O2, and the suite runs nearly as fast (its time is mostly GUI waits).
-cmake -S "$root" -B "$root/build-asan" -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$root/build-asan" -j"$jobs"
-# Windowed tests (label gui) run one at a time and take most of this stage's time under the
-# sanitizers; they run in the normal build, and the drawing code they reach runs here too
-# through the off-screen GL tests (label gl).
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE "fuzz|gui")
+stage "sanitizer build (clang: address, undefined; the fuzz targets in the same build)"
+# One instrumented build serves the sanitizer suite and the fuzz targets. Debug keeps the
+# optimisation the fuzz instrumentation asks for (-O1) and assertions on.
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-san" -DQV_SANITIZE=ON -DQV_FUZZ=ON \
+  -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$root/build-san" -j"$jobs"
 
-if [ -d "$root/tests/fuzz" ] && ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  stage "fuzz targets: replay and fixed runs"
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DQV_FUZZ=ON \
-    -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build "$root/build-fuzz" -j"$jobs" --target qv_fuzz_targets
-  (cd "$root/build-fuzz" && ctest -j"$jobs" --output-on-failure -L fuzz)
-fi
+stage "sanitizer tests"
+# Windowed tests (label gui) share the one X server and run one at a time.
+(cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure -LE fuzz)
+
+stage "fuzz targets: replay and fixed runs"
+(cd "$root/build-san" && ctest -j"$jobs" --output-on-failure -L fuzz)
 
 stage "installed package and consumer example"
 rm -rf "$root/build/stage" "$root/build/consumer"

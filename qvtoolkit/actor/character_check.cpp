@@ -59,6 +59,13 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+void reportNotNumbers(const std::string& path, const std::vector<NumberFieldFault>& faults, Findings& findings)
+{
+    for (const NumberFieldFault& fault : faults)
+        findings.error(path, fault.line, "the field \"" + fault.field + "\" is not a number: it reads as " +
+                                             (qv_lenientReal(fault.field) == 0 ? "0" : "the number it begins with"));
+}
+
 std::string objectText(const std::vector<std::string>& names, std::size_t i)
 {
     return "object " + std::to_string(i) + (i < names.size() ? " \"" + names[i] + "\"" : std::string());
@@ -143,6 +150,7 @@ void checkSetup(const std::string& path, const std::vector<std::string>& names, 
     qv_LoadReport report;
     const bool complete = parseJointFile(text, known ? count : 1 << 20, file, &report);
     if (!complete) findings.error(path, report.line, report.reason);
+    reportNotNumbers(path, file.notNumbers, findings);
     if (!known) {
         count = 1;
         for (const JointFile::ParentRow& row : file.rows) count = std::max({count, row.child + 1, row.parent + 1});
@@ -236,6 +244,7 @@ void checkMotion(const std::string& path, const std::vector<std::string>& names,
         findings.error(path, report.line, report.reason);
         return;
     }
+    reportNotNumbers(path, listing.notNumbers, findings);
     if (listing.extraBlockLine > 0) {
         findings.error(path, listing.extraBlockLine,
                        "a block beyond the character's " + std::to_string(tracks) + " objects" +
@@ -297,7 +306,11 @@ std::vector<CharacterFinding> checkCharacterFiles(const std::string& model, cons
     Findings findings(out);
     try {
         const std::vector<std::string> names = checkModel(model, findings);
-        if (!setup.empty()) checkSetup(setup, names, findings);
+        if (!setup.empty())
+            checkSetup(setup, names, findings);
+        else
+            findings.warning(model, 0, "no joint setup (.qvc) was given or found beside the model: the character "
+                                       "cannot be posed, and what needs one was not checked");
         for (const std::string& motion : motions) checkMotion(motion, names, findings);
     } catch (const std::bad_alloc&) {
         findings.error(model, 0, "out of memory");

@@ -9,13 +9,14 @@
 // textures that are missing or that no image reader reads; parent rows naming a joint
 // outside the table, a joint under itself, parents that form a cycle, joints without a
 // parent row (they do not follow the character); fewer pivot rows than joints; motion
-// blocks beyond the character's objects or labelled with another object's name; keys
-// whose quaternion is not of unit length, that blend the long way round from the key
-// before (opposite signs under a linear or cubic blend), whose span is zero or negative,
-// or whose interpolation type is unknown.
-// Warnings: a material number outside the materials, a repeated parent row, a parent row
-// for joint 0, pivot rows left unread, objects a motion has no keys for, block labels that
-// name no object.
+// blocks beyond the character's objects or labelled with another object's name; fields of
+// the setup and motions that are not numbers; keys whose quaternion is not of unit
+// length, that blend the long way round from the key before (opposite signs under a
+// linear or cubic blend), whose span is zero or negative, or whose interpolation type is
+// unknown.
+// Warnings: no joint setup given or found, a material number outside the materials, a
+// repeated parent row, a parent row for joint 0, pivot rows left unread, objects a motion
+// has no keys for, block labels that name no object.
 
 #include <string>
 #include <vector>

@@ -46,6 +46,7 @@ bool parseJointFile(std::string_view text, std::int32_t objectCount, JointFile& 
     while (!qv_contains(row, kTableEnd)) {
         const auto fields = qv_splitFields(row);
         if (fields.size() < 2) return rowFault(row, kTableEnd, "a parent row needs two comma-separated numbers");
+        for (int f = 0; f < 2; ++f) noteNumberField(&file.notNumbers, fields[f], true, line());
         file.rows.push_back(JointFile::ParentRow{qv_lenientInteger(fields[0]), qv_lenientInteger(fields[1]), line()});
         row = reader.nextOrEmpty();
     }
@@ -55,6 +56,7 @@ bool parseJointFile(std::string_view text, std::int32_t objectCount, JointFile& 
     while (!qv_contains(row, kPivotEnd) && static_cast<std::int32_t>(file.pivots.size()) < objectCount) {
         const auto fields = qv_splitFields(row);
         if (fields.size() < 3) return rowFault(row, kPivotEnd, "a pivot row needs three comma-separated numbers");
+        for (int f = 0; f < 3; ++f) noteNumberField(&file.notNumbers, fields[f], false, line());
         file.pivots.push_back(JointFile::Pivot{
             qv_Vector(qv_lenientReal(fields[0]), qv_lenientReal(fields[1]), qv_lenientReal(fields[2])), line()});
         if (static_cast<std::int32_t>(file.pivots.size()) >= objectCount) {

@@ -19,11 +19,13 @@ constexpr std::string_view kChildBegin = "[CHILD OBJECT KEYFRAME DATA BEGIN]";
 constexpr std::string_view kChildEnd = "[CHILD OBJECT KEYFRAME DATA END]";
 constexpr std::size_t kKeyFields = 9;
 
-// s, x, y, z, position x, y, z, span, type; false when the line has fewer fields.
-bool addKeyLine(std::string_view line, MotionTrack& track)
+// s, x, y, z, position x, y, z, span, type; false when the line has fewer fields. Fields
+// that are not numbers are noted in `faults` when given.
+bool addKeyLine(std::string_view line, MotionTrack& track, std::vector<NumberFieldFault>* faults, int lineNumber)
 {
     const std::vector<std::string_view> fields = qv_splitFields(line, ',');
     if (fields.size() < kKeyFields) return false;
+    for (std::size_t f = 0; f < kKeyFields; ++f) noteNumberField(faults, fields[f], f >= 7, lineNumber);
     const qv_Quaternion key(qv_lenientReal(fields[0]), qv_lenientReal(fields[1]),
                             qv_lenientReal(fields[2]), qv_lenientReal(fields[3]));
     const qv_Vector position(qv_lenientReal(fields[4]), qv_lenientReal(fields[5]),
@@ -59,6 +61,9 @@ public:
         listing->blockLabels.resize(tracks);
     }
     int line() const { return static_cast<int>(lines.lineNumber()); }
+    std::vector<NumberFieldFault>* notNumbers() const { return listing ? &listing->notNumbers : nullptr; }
+    // The line, for a listing only: without one nothing is counted.
+    int listedLine() const { return listing ? line() : 0; }
     void block(std::size_t track, std::string_view text)
     {
         if (!listing) return;
@@ -109,7 +114,7 @@ bool parseMotion(std::string_view text, Motion& motion, MotionFileListing* listi
     // its end marker fails there.
     line = lines.nextOrEmpty();
     while (!qv_contains(line, kParentEnd)) {
-        if (!addKeyLine(line, parent))
+        if (!addKeyLine(line, parent, places.notNumbers(), places.listedLine()))
             return fail(lines.remaining() == 0 && line.empty() ? "the file ends before " + std::string(kParentEnd)
                                                                : "a key line needs 9 comma-separated fields");
         places.key(0);
@@ -131,7 +136,7 @@ bool parseMotion(std::string_view text, Motion& motion, MotionFileListing* listi
             places.block(object, line);
         } else if (qv_contains(line, "END")) {
             // closes a block by convention
-        } else if (!addKeyLine(line, motion.getTrack(object))) {
+        } else if (!addKeyLine(line, motion.getTrack(object), places.notNumbers(), places.listedLine())) {
             return fail(lines.remaining() == 0 && line.empty() ? "the file ends before " + std::string(kChildEnd)
                                                                : "a key line needs 9 comma-separated fields");
         } else {

@@ -20,6 +20,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -483,34 +484,19 @@ void qv_RenderEngine::pick(qv_PickResult* result, int pickSize, int x, int y)
         result->clear();
         return;
     }
-    glViewport(0, 0, width, height);
-    GLint pickViewport[4];
-    glGetIntegerv(GL_VIEWPORT, pickViewport);
-    glSelectBuffer(SELECT_BUFFER_SIZE, selectBuffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(height - y),
-                  static_cast<GLdouble>(pickSize), static_cast<GLdouble>(pickSize), pickViewport);
-    applyProjectionObject();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
-
-    if (scene != nullptr) {
-        applyCameraTransform(*scene->getCamera());
-        drawModelLists(true);
+    GLint hits = selectionPass(pickSize, x, y);
+    // A dense mesh fills the buffer with the elements under a few pixels: grow it and pick
+    // again rather than lose every hit. The grown buffer is kept for the next picks.
+    const std::size_t largest = MAX_SELECT_BUFFER_SIZE;
+    while (hits < 0 && selectBuffer.size() < largest) {
+        selectBuffer.assign(std::min(selectBuffer.size() * 4, largest), 0u);
+        hits = selectionPass(pickSize, x, y);
     }
-
-    const GLint hits = glRenderMode(GL_RENDER);
     result->clear();
     // Each record: name count, minimum and maximum depth, then the names (the model's
     // index in the pick list and the element name). Records are walked by their own name
     // count and checked against the buffer and the pick list; a negative count means the
-    // buffer overflowed and nothing is reported.
+    // largest buffer overflowed and nothing is reported.
     std::size_t at = 0;
     const std::size_t end = selectBuffer.size();
     for (GLint h = 0; h < hits; ++h) {
@@ -539,6 +525,32 @@ void qv_RenderEngine::pick(qv_PickResult* result, int pickSize, int x, int y)
     }
 
     applyProjection();
+}
+
+int qv_RenderEngine::selectionPass(int pickSize, int x, int y)
+{
+    glViewport(0, 0, width, height);
+    GLint pickViewport[4];
+    glGetIntegerv(GL_VIEWPORT, pickViewport);
+    glSelectBuffer(static_cast<GLsizei>(selectBuffer.size()), selectBuffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(height - y),
+                  static_cast<GLdouble>(pickSize), static_cast<GLdouble>(pickSize), pickViewport);
+    applyProjectionObject();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+
+    if (scene != nullptr) {
+        applyCameraTransform(*scene->getCamera());
+        drawModelLists(true);
+    }
+    return glRenderMode(GL_RENDER);
 }
 
 // --- coordinate conversions ---

@@ -26,8 +26,10 @@ class qv_TextureDrawer;
 
 class qv_RenderEngine {
 public:
-    // Size of the GL selection buffer in 32-bit words.
+    // Size of the GL selection buffer in 32-bit words at the start, and the most it grows to
+    // when a pick overflows it.
     static constexpr int SELECT_BUFFER_SIZE = 2560;
+    static constexpr int MAX_SELECT_BUFFER_SIZE = 1 << 25;
 
     qv_RenderEngine();
     ~qv_RenderEngine();
@@ -67,7 +69,9 @@ public:
 
     // Selection pass over the pickSize square centred at window point (x, y), y growing
     // downwards: every element of every pickable model drawn there, in drawing order.
-    // A null result does nothing; a square smaller than one pixel finds nothing.
+    // A null result does nothing; a square smaller than one pixel finds nothing. When the
+    // hits overflow the selection buffer, it grows and the pass runs again; only hits beyond
+    // the largest buffer find nothing.
     void pick(qv_PickResult* result, int pickSize, int x, int y);
 
     // Point at `distance` from the camera along the ray through window point (x, y).
@@ -107,6 +111,8 @@ private:
     void applyFog();
     void drawModelLists(bool pickMode);
     void drawModel(qv_Model* model, bool lightsOn, bool pickMode);
+    // One selection pass into the select buffer; GL's hit count (negative on overflow).
+    int selectionPass(int pickSize, int x, int y);
     // Projection × modelview with the scene camera applied; fills the viewport cache.
     qv_Matrix queryMatrix();
     // Near and far points of window point (x, y); false when either cannot be computed.

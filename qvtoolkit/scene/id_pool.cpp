@@ -56,6 +56,7 @@ std::int32_t qv_IDPool::last() const
 {
     if (count() == 0) return lowest - 1;
     for (std::int32_t id = highest; id > lowest; --id) {
+        ++bytesScanned;
         if (inUse[slot(id)]) return id;
     }
     return lowest;
@@ -63,14 +64,17 @@ std::int32_t qv_IDPool::last() const
 
 std::int32_t qv_IDPool::next(std::int32_t id) const
 {
-    const std::int32_t lastInUse = last();
-    if (lastInUse < lowest) return lowest - 1;
-    if (id > lastInUse) return lowest;
-    // Here id < lastInUse <= highest, so id + 1 cannot overflow.
-    for (std::int32_t candidate = std::max(id + 1, lowest); candidate <= lastInUse; ++candidate) {
-        if (inUse[slot(candidate)]) return candidate;
+    // Only the ids above `id` are read, never the whole range: a walk with next() then reads
+    // each in-use byte about once, however many of the highest ids are freed. The search
+    // runs in 64 bits, so that the id after the largest 32-bit one is no overflow.
+    for (std::int64_t candidate = std::max<std::int64_t>(std::int64_t{id} + 1, lowest); candidate <= highest;
+         ++candidate) {
+        ++bytesScanned;
+        if (inUse[slot(static_cast<std::int32_t>(candidate))]) return static_cast<std::int32_t>(candidate);
     }
-    return lowest - 1;
+    // None in use above `id`: it is the last in use, or there is none, or it lies beyond the last.
+    if (exists(id) || count() == 0) return lowest - 1;
+    return lowest;
 }
 
 void qv_IDPool::fill(std::int32_t n)

@@ -33,6 +33,9 @@ public:
 
     std::int32_t getLowest() const { return lowest; }
     std::int32_t getHighest() const { return highest; }
+    // In-use bytes read by last() and next() since construction: lets a test check that a
+    // walk with next() reads each id about once.
+    std::uint64_t getBytesScanned() const { return bytesScanned; }
 
 private:
     bool inRange(std::int32_t id) const { return id >= lowest && id <= highest; }
@@ -45,6 +48,7 @@ private:
     std::int32_t highest = 0;  // lowest - 1 while nothing was handed out
     std::vector<std::int32_t> freed;
     std::vector<std::uint8_t> inUse;  // one byte per id from lowest to highest
+    mutable std::uint64_t bytesScanned = 0;
 };
 
 #endif

@@ -18,6 +18,7 @@
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "qvtoolkit/shape/palette.h"
+#include "tests/bench/mesh_read_entry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,17 +63,6 @@ public:
     int vertices = 0;
     int faces = 0;
 };
-
-bool readMesh(const std::string& format, const std::string& file, int merge, qv_IndexFaceSet& mesh)
-{
-    if (format == "stl") return mesh.loadSTL(file, merge, 0.0);
-    if (format == "dxf") return mesh.loadDXF(file, merge);
-    if (format == "smf") return mesh.loadSMF(file);
-    if (format == "vrml") return mesh.loadVRML(file, 1, merge);
-    if (format == "hrc") return mesh.loadHRC(file);
-    if (format == "3dc") return mesh.load3DC(file, merge);
-    return false;
-}
 
 bool readLists(const std::string& format, const std::string& file, int merge, ListsOnly& lists)
 {
@@ -121,7 +111,7 @@ int main(int argc, char** argv)
         auto mesh = std::make_unique<qv_IndexFaceSet>();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuMilliseconds();
-        const bool ok = listsOnly ? readLists(format, file, merge, *lists) : readMesh(format, file, merge, *mesh);
+        const bool ok = listsOnly ? readLists(format, file, merge, *lists) : readMeshFile(format, file, merge, *mesh);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         cpuTimes.push_back(cpuMilliseconds() - cpuStart);
         vertices = listsOnly ? lists->vertices : mesh->getVertexCount();

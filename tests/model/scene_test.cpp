@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,62 @@ TEST(IDPool, StopsAtTheLargestId)
     EXPECT_EQ(pool.take(), top - 2);  // none left
     EXPECT_EQ(pool.count(), 2);
     EXPECT_EQ(pool.next(top - 1), top);
+    EXPECT_EQ(pool.next(top), top - 2);  // the largest id is the last: none after it
+
+    // A walk until "none" ends at the largest id.
+    std::vector<std::int32_t> walked;
+    for (std::int32_t id = pool.next(top - 2); id != top - 2 && walked.size() < 3; id = pool.next(id))
+        walked.push_back(id);
+    EXPECT_EQ(walked, (std::vector<std::int32_t>{top - 1, top}));
+
+    ASSERT_TRUE(pool.release(top));
+    EXPECT_EQ(pool.next(top), top - 1);  // beyond the last id in use
+    ASSERT_TRUE(pool.release(top - 1));
+    EXPECT_EQ(pool.next(top), top - 2);  // none in use
 }
+
+// A walk with next() visits every id in use in order and reads each in-use byte about once,
+// wherever the freed ids lie.
+struct FreedIds {
+    const char* name;
+    std::function<bool(std::int32_t id, std::int32_t n)> freed;
+};
+
+void PrintTo(const FreedIds& freed, std::ostream* os) { *os << freed.name; }
+
+class IDPoolWalk : public ::testing::TestWithParam<FreedIds> {};
+
+TEST_P(IDPoolWalk, ReadsEachIdAboutOnce)
+{
+    constexpr std::int32_t n = 4000;
+    qv_IDPool pool(1);
+    pool.fill(n);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t id = 1; id <= n; ++id) {
+        if (GetParam().freed(id, n))
+            ASSERT_TRUE(pool.release(id));
+        else
+            expected.push_back(id);
+    }
+
+    const std::uint64_t before = pool.getBytesScanned();
+    std::vector<std::int32_t> walked;
+    for (std::int32_t id = pool.next(0); id != 0; id = pool.next(id)) {
+        walked.push_back(id);
+        ASSERT_LE(walked.size(), expected.size());
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_LE(pool.getBytesScanned() - before, 2u * n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreedIds, IDPoolWalk,
+    ::testing::Values(FreedIds{"TopHalf", [](std::int32_t id, std::int32_t n) { return id > n / 2; }},
+                      FreedIds{"BottomHalf", [](std::int32_t id, std::int32_t n) { return id <= n / 2; }},
+                      FreedIds{"EveryOther", [](std::int32_t id, std::int32_t) { return id % 2 == 0; }},
+                      FreedIds{"AllButTheFirst", [](std::int32_t id, std::int32_t) { return id > 1; }},
+                      FreedIds{"None", [](std::int32_t, std::int32_t) { return false; }}),
+    [](const ::testing::TestParamInfo<FreedIds>& info) { return std::string(info.param.name); });
 
 TEST(Scene, IdsComeFromTheProcessPoolAndAreReused)
 {

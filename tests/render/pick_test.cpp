@@ -194,7 +194,6 @@ TEST_F(Picking, ThePickRestoresTheViewForTheNextFrame)
 struct OverflowCase {
     const char* name;
     int faces;
-    int expectedHits;
 };
 
 void PrintTo(const OverflowCase& c, std::ostream* os)
@@ -204,9 +203,10 @@ void PrintTo(const OverflowCase& c, std::ostream* os)
 
 class PickingOverflow : public Picking, public testing::WithParamInterface<OverflowCase> {};
 
-// Coincident triangles under one pixel: one hit record each, until the selection buffer
-// (512 records) overflows and the result stays empty.
-TEST_P(PickingOverflow, AFullSelectionBufferYieldsNothing)
+// Coincident triangles under one pixel: one hit record each. Beyond 512 records the
+// selection buffer overflows, grows and the pass runs again: every triangle is still found,
+// in drawing order.
+TEST_P(PickingOverflow, EveryHitIsReportedHoweverManyLieUnderThePixel)
 {
     const OverflowCase& c = GetParam();
     const qv_Vector corners[3] = {qv_Vector(-1.0, -1.0, -5.0), qv_Vector(1.0, -1.0, -5.0),
@@ -224,18 +224,79 @@ TEST_P(PickingOverflow, AFullSelectionBufferYieldsNothing)
     const auto [x, y] = screenOf(qv_Vector(0.0, -0.5, -5.0));
 
     qv_PickResult result;
-    engine.pick(&result, 1, x, y);
-    EXPECT_EQ(result.size(), c.expectedHits);
-    if (result.size() > 0) {
-        EXPECT_EQ(result.getElementID(result.size() - 1), c.faces - 1);
+    for (int round = 0; round < 2; ++round) {  // the second pick runs in the grown buffer
+        engine.pick(&result, 1, x, y);
+        ASSERT_EQ(result.size(), c.faces) << "round " << round;
+        for (int i = 0; i < result.size(); ++i) {
+            ASSERT_EQ(result.getElementID(i), i) << "round " << round;
+            ASSERT_EQ(result.getElementKind(i), QV_PICKED_FACE);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PickingOverflow,
-                         testing::Values(OverflowCase{"fits", 512, 512},
-                                         OverflowCase{"overflows", 513, 0}),
+                         testing::Values(OverflowCase{"fits", 512}, OverflowCase{"overflows", 513},
+                                         OverflowCase{"overflowsTwice", 2 * 512 * 4 + 1}),
                          [](const testing::TestParamInfo<OverflowCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A fine grid of triangles in front of the camera: a few pixels hold more than a thousand of
+// them, far more than the first selection buffer takes. The pick still finds the triangle
+// under the click, and only triangles near it.
+TEST_F(Picking, ADenseMeshIsPickedAtAnyPoint)
+{
+    constexpr int cells = 200;  // per side, over [-1, 1]^2; two triangles per cell
+    constexpr double step = 2.0 / cells;
+    std::vector<qv_Vector> points;
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            points.emplace_back(-1.0 + i * step, -1.0 + j * step, -5.0);
+        }
+    }
+    // Cell (i, j) holds face 2 (j cells + i), below its rising diagonal, and the next one above it.
+    std::vector<int> indices;
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const int corner = j * (cells + 1) + i;
+            indices.insert(indices.end(), {corner, corner + 1, corner + cells + 2});
+            indices.insert(indices.end(), {corner, corner + cells + 2, corner + cells + 1});
+        }
+    }
+    qv_IndexFaceSet mesh;
+    ASSERT_TRUE(mesh.buildMesh(2 * cells * cells, 3, indices.data(), static_cast<int>(points.size()),
+                               points.data(), 0));
+    qv_Model model(&mesh);
+    model.setPickMode(true);
+    scene.addModel(&model);
+    engine.drawScene(false);
+
+    // Inside cell (113, 104), below its diagonal.
+    const int cellX = 113;
+    const int cellY = 104;
+    const qv_Vector target(-1.0 + (cellX + 0.7) * step, -1.0 + (cellY + 0.3) * step, -5.0);
+    const int targetFace = 2 * (cellY * cells + cellX);
+    const auto [x, y] = screenOf(target);
+
+    qv_PickResult result;
+    engine.pick(&result, 5, x, y);
+    EXPECT_GT(result.size(), 512);
+    bool found = false;
+    for (int i = 0; i < result.size(); ++i) {
+        EXPECT_EQ(result.getModel(i), &model);
+        EXPECT_EQ(result.getElementKind(i), QV_PICKED_FACE);
+        // The centre of the triangle's cell lies near the picked square: within half its side,
+        // plus a cell (a fifth of a pixel), plus the pixel by which counting rows from the
+        // top may differ between picking and the conversion.
+        const int cell = result.getElementID(i) / 2;
+        const qv_Vector centre(-1.0 + (cell % cells + 0.5) * step, -1.0 + (cell / cells + 0.5) * step, -5.0);
+        qv_Vector s;
+        ASSERT_TRUE(engine.worldToScreen(centre, &s));
+        EXPECT_LE(std::fabs(s.x - x), 4.0) << result.getElementID(i);
+        EXPECT_LE(std::fabs(s.y - y), 4.0) << result.getElementID(i);
+        found = found || result.getElementID(i) == targetFace;
+    }
+    EXPECT_TRUE(found);
+}
 
 }  // namespace

@@ -62,6 +62,29 @@ for line in "${expected[@]}"; do
   grep -qF "$b/$line" "$workdir/out.txt" || fail "not reported: $line"
 done
 [ "$(wc -l <"$workdir/out.txt")" -eq "${#expected[@]}" ] || fail "$(wc -l <"$workdir/out.txt") lines for ${#expected[@]} faults: $(cat "$workdir/out.txt")"
+# Fields that are not numbers: loading reads them as 0 (or as the number they begin with);
+# the check names each of them, so it never says the files fit together.
+n=$fixtures/not-numbers
+run 1 -q "$n/box.mqo" "$n/box.qvc" "$n/box.qvm"
+expected=(
+  "box.qvc:3: error: the field \"x\" is not a number: it reads as 0"
+  "box.qvc:7: error: the field \"abc\" is not a number: it reads as 0"
+  "box.qvc:7: error: the field \"zz\" is not a number: it reads as 0"
+  "box.qvm:3: error: the field \"eight\" is not a number: it reads as 0"
+  "box.qvm:3: error: span 0"
+  "box.qvm:8: error: the field \"4x\" is not a number: it reads as the number it begins with"
+)
+for line in "${expected[@]}"; do
+  grep -qF "$n/$line" "$workdir/out.txt" || fail "not reported: $line"
+done
+[ "$(wc -l <"$workdir/out.txt")" -eq "${#expected[@]}" ] || fail "$(wc -l <"$workdir/out.txt") lines for ${#expected[@]} faults: $(cat "$workdir/out.txt")"
+
+# Without a joint setup the files are not said to fit together.
+cp "$n/box.mqo" "$n/checker.png" "$workdir/"
+run 0 "$workdir/box.mqo"
+grep -q 'box.mqo: warning: no joint setup' "$workdir/out.txt" || fail "no setup: $(cat "$workdir/out.txt")"
+! grep -q 'fit together' "$workdir/out.txt" || fail "no setup, yet: $(cat "$workdir/out.txt")"
+
 run 1 "$workdir/no-such-model.mqo"
 grep -q 'no-such-model.mqo: error: cannot open the file' "$workdir/out.txt" || fail "a missing model: $(cat "$workdir/out.txt")"
 

@@ -50,9 +50,11 @@ for input in "${inputs[@]}"; do
     status=$?
     if grep -q 'there is no reader' "$workdir/back.txt"; then continue; fi
     [ "$status" -eq 0 ] || { fail "$name cannot be read back: $(cat "$workdir/back.txt")"; continue; }
-    # The Metasequoia reader cuts quadrilaterals into triangles.
+    # The Metasequoia reader cuts quadrilaterals into triangles, and STL holds triangles only.
     expected=$written
-    [ "$extension" = mqo ] && grep -q '(quadrilaterals)$' "$workdir/out.txt" && expected=$((written * 2))
+    case $extension in
+      mqo | stl) grep -q '(quadrilaterals)$' "$workdir/out.txt" && expected=$((written * 2)) ;;
+    esac
     [ "$(faces "$workdir/back.txt")" = "$expected" ] || fail "$name read back with $(faces "$workdir/back.txt") faces, expected $expected"
     echo "$name: $written faces, read back"
   done

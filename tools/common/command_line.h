@@ -17,7 +17,7 @@ namespace qvtools {
 constexpr int kExitOk = 0;
 constexpr int kExitInput = 1;   // an input could not be read (qvcheck: something is wrong)
 constexpr int kExitOutput = 2;  // the output could not be written
-constexpr int kExitNoGL = 3;    // no off-screen OpenGL context could be made
+constexpr int kExitNoGL = 3;    // no OpenGL context could be made (qvview: no display)
 constexpr int kExitUsage = 64;  // the command line is wrong
 
 struct OptionSpec {

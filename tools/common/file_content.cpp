@@ -13,6 +13,13 @@
 
 namespace qvtools {
 
+std::string Animation::motionNames() const
+{
+    std::string names;
+    for (int m = 0; m < motionCount(); ++m) names += (m ? ", " : "") + motionName(m);
+    return names;
+}
+
 int Animation::findMotion(const std::string& name) const
 {
     int prefixMatch = -1;
@@ -80,6 +87,9 @@ FileContent::Part& FileContent::addShape(const std::string& name, std::unique_pt
 
 void FileContent::addActorPart(const std::string& name, qv_Model* model, qv_Shape* shape)
 {
+    // An object whose faces name no material (M(-1), as a file this toolkit wrote without a
+    // palette) draws in the same plain colour as any other mesh without one, not black.
+    if (!model->isMaterialSet()) model->setMaterial(plainMaterial());
     parts.push_back(Part{name, model, shape, true});
 }
 

@@ -45,6 +45,8 @@ public:
     // The motion of that name, or the only one whose name starts with it; -1 when none or
     // more than one fit.
     int findMotion(const std::string& name) const;
+    // Every motion's name, separated by commas, for a message.
+    std::string motionNames() const;
 };
 
 class FileContent {

@@ -8,6 +8,10 @@
 #include <new>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "qvtoolkit/formats/3dc/3dc_parser.h"
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/hrc/hrc_parser.h"
@@ -98,6 +102,21 @@ bool hasExtension(const FileFormat& format, const std::string& extension)
     return false;
 }
 
+// Why the file cannot be read, with the system's reason; empty when it can. Anything but a
+// regular file is refused before it is opened: a pipe would block the open and the readers
+// map what they read.
+std::string unreadableReason(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return std::string("cannot open the file: ") + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return std::string("cannot open the file: ") + std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode)) return "not a regular file (a pipe or a device): save it to a file first";
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::string("cannot open the file: ") + std::strerror(errno);
+    ::close(descriptor);
+    return std::string();
+}
+
 }  // namespace
 
 const std::vector<FileFormat>& fileFormats()
@@ -169,13 +188,16 @@ std::unique_ptr<FileContent> readFile(const std::string& path, const ReadOptions
     auto content = std::make_unique<FileContent>();
     content->path = path;
     qv_LoadReport& report = content->report;
+    const std::string unreadable = unreadableReason(path);
+    if (!unreadable.empty()) {
+        if (const FileFormat* named = formatByExtension(path)) report.format = named->name;
+        report.fail(unreadable);
+        return content;
+    }
     const FileFormat* format = detectFormat(path);
     if (!format || !format->read) {
         if (format) report.format = format->name;
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe)
-            report.fail(std::string("cannot open the file: ") + std::strerror(errno));
-        else if (format)
+        if (format)
             report.fail("there is no reader for " + std::string(format->name) + " files");
         else
             report.fail("not a kind of file these programs read (" + readerNames() + ")");

@@ -197,6 +197,16 @@ bool readObjects(const std::string& bytes, bool partial, FileContent& content)
     return true;
 }
 
+// A whole file ends with its "Eof" line; without one it was most likely cut short, and what
+// it held after the cut is missing though every object read.
+bool endsWithEof(const std::string& bytes)
+{
+    const std::size_t end = bytes.find_last_not_of(std::string(" \t\r\n\0", 5));
+    if (end == std::string::npos) return false;
+    const std::size_t lineBreak = bytes.rfind('\n', end);
+    return bytes.compare(lineBreak == std::string::npos ? 0 : lineBreak + 1, 3, "Eof") == 0;
+}
+
 }  // namespace
 
 void findCompanions(const std::string& path, const ReadOptions& options, std::string& setup,
@@ -234,11 +244,16 @@ bool readMetasequoia(const std::string& path, const ReadOptions& options, FileCo
     std::string bytes;
     if (!readWholeFile(path, bytes, content.report)) return false;
     if (!qv_MQOParser::checkHeader(bytes)) {
-        content.report.fail("the file does not start with \"Metasequoia Document\", \"Format Text Ver 1.0\"", 1);
+        content.report.fail("the file does not start with \"Metasequoia Document\", \"Format Text Ver 1.0\" (or 1.1)", 1);
         return false;
     }
-    if (readCharacter(path, bytes, options, content)) return true;
-    return readObjects(bytes, options.partial, content);
+    if (!readCharacter(path, bytes, options, content) && !readObjects(bytes, options.partial, content)) return false;
+    if (!endsWithEof(bytes)) {
+        const long lines = static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        content.notes.push_back("the file ends at line " + std::to_string(lines) +
+                                " without its Eof line: it may be cut short, and what followed is missing");
+    }
+    return true;
 }
 
 }  // namespace qvtools

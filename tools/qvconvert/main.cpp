@@ -73,6 +73,11 @@ int main(int argc, char** argv)
     writeOptions.dxfTriangles = line.has("dxf-triangles") ? 1 : 0;
 
     const FileFormat* target = formatByExtension(out);
+    if (extensionOf(out).empty()) {
+        std::fprintf(stderr, "%s: error: OUT needs an extension that names its format; writers: %s\n", out.c_str(),
+                     writerNames().c_str());
+        return kExitOutput;
+    }
     if (!target || !target->write) {
         std::fprintf(stderr, "%s: error: no writer for '%s' files; writers: %s\n", out.c_str(),
                      extensionOf(out).c_str(), writerNames().c_str());

@@ -4,7 +4,9 @@
 // Exit status: 0 written, 1 FILE unreadable, 2 PNG unwritable, 3 no OpenGL context,
 // 64 wrong command line.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +29,13 @@ void printHelp()
 {
     std::printf(
         "Usage: qvrender [options] FILE [SETUP.qvc] [MOTION.qvm...] -o OUT.png\n"
-        "Draws FILE with the toolkit's renderer into a PNG picture, with no display: an\n"
-        "off-screen OpenGL context takes the place of the window. A character (.mqo) brings\n"
-        "the joint setup and motions given after it, or those beside it.\n"
+        "Draws FILE with the toolkit's renderer into a picture (PNG, BMP or JPEG, as OUT's\n"
+        "extension says), with no display: an off-screen OpenGL context takes the place of\n"
+        "the window. A character (.mqo) brings the joint setup and motions given after it,\n"
+        "or those beside it.\n"
         "\n"
         "Options:\n"
-        "  -o, --output FILE      the PNG to write (required)\n"
+        "  -o, --output FILE      the picture to write (required): .png, .bmp, .jpg or .jpeg\n"
         "  --size WxH             picture size in pixels (default 256x256)\n"
         "  --camera AZ,EL[,DIST]  camera direction in degrees, the azimuth about the vertical\n"
         "                         axis (0 on the +z side) and the elevation above the horizon,\n"
@@ -80,11 +83,36 @@ struct Settings {
     bool quiet = false;
 };
 
+enum class PictureKind { NONE, PNG, BMP, JPEG };
+
+PictureKind pictureKind(const std::string& path)
+{
+    const std::string extension = extensionOf(path);
+    if (extension == ".png") return PictureKind::PNG;
+    if (extension == ".bmp") return PictureKind::BMP;
+    if (extension == ".jpg" || extension == ".jpeg") return PictureKind::JPEG;
+    return PictureKind::NONE;
+}
+
+// Writes the picture in the format its name's extension gives.
+bool savePicture(const qv_Image& picture, const std::string& path)
+{
+    switch (pictureKind(path)) {
+    case PictureKind::PNG: return picture.savePNG(path, false);
+    case PictureKind::BMP: return picture.saveBMP(path, false);
+    case PictureKind::JPEG: return picture.saveJPEG(path, 90);
+    case PictureKind::NONE: break;
+    }
+    return false;
+}
+
 // False (with the message) for a wrong value.
 bool readSettings(const CommandLine& line, Settings& s, std::string& message)
 {
     s.output = line.get("output");
     if (s.output.empty()) return message = "needs -o OUT.png", false;
+    if (pictureKind(s.output) == PictureKind::NONE)
+        return message = "-o: the picture's extension names its format: .png, .bmp, .jpg or .jpeg", false;
     if (line.has("size") && !parseSize(line.get("size"), s.width, s.height))
         return message = "--size takes WxH (1 to 8192 each)", false;
     if (line.has("camera")) {
@@ -170,11 +198,7 @@ int main(int argc, char** argv)
     if (!settings.motion.empty() || settings.frame > 0) {
         if (!animation) return usage(file + " has no motion");
         motion = settings.motion.empty() ? 0 : animation->findMotion(settings.motion);
-        if (motion < 0) {
-            std::string names;
-            for (int m = 0; m < animation->motionCount(); ++m) names += (m ? ", " : "") + animation->motionName(m);
-            return usage("no motion '" + settings.motion + "' (motions: " + names + ")");
-        }
+        if (motion < 0) return usage("no motion '" + settings.motion + "' (motions: " + animation->motionNames() + ")");
     }
 
     OffscreenContext context(settings.width, settings.height);
@@ -226,8 +250,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qvrender: error: the picture could not be read back\n");
         return kExitNoGL;
     }
-    if (!picture.savePNG(settings.output, false)) {
-        std::fprintf(stderr, "%s: error: could not write the picture\n", settings.output.c_str());
+    errno = 0;
+    if (!savePicture(picture, settings.output)) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: error: could not write the picture%s%s\n", settings.output.c_str(),
+                     error ? ": " : "", error ? std::strerror(error) : "");
         return kExitOutput;
     }
     if (!settings.quiet) std::printf("%s: %dx%d picture written\n", settings.output.c_str(), settings.width, settings.height);

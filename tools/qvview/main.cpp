@@ -1,12 +1,16 @@
 // qvview FILE...: shows model files (every object), characters with their motions, in a
 // window with the toolkit's render window. It opens even when nothing could be read, with
 // the load report in its lower panel. Exit status: 0 when every file was read, 1 when one
-// could not be, 64 wrong command line.
+// could not be, 3 no display to open the window on, 64 wrong command line.
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <FL/Fl.H>
 
 #include "tools/common/command_line.h"
 #include "tools/common/formats.h"
@@ -47,8 +51,8 @@ void printHelp()
         "\n"
         "Reads: %s\n"
         "\n"
-        "Exit status: 0 every file was read; 1 a file could not be read; 64 wrong command\n"
-        "line.\n",
+        "Exit status: 0 every file was read; 1 a file could not be read; 3 no display to\n"
+        "open the window on; 64 wrong command line.\n",
         readerNames().c_str());
 }
 
@@ -56,6 +60,35 @@ int usage(const std::string& message)
 {
     std::fprintf(stderr, "qvview: %s\nTry 'qvview --help'.\n", message.c_str());
     return kExitUsage;
+}
+
+// FLTK ends the process through its fatal handler when there is no display; the viewer
+// ends with a status of its own for that, not the one of a file it could not read.
+[[noreturn]] void noDisplay(const char* format, ...)
+{
+    std::fprintf(stderr, "qvview: error: ");
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "\n");
+    std::exit(kExitNoGL);
+}
+
+// The first motion of what was read that fits the name; false, with the message, when none
+// does.
+bool checkMotion(const std::vector<std::unique_ptr<FileContent>>& contents, const std::string& name,
+                 std::string& message)
+{
+    for (const auto& content : contents) {
+        const Animation* animation = content->report.failed() ? nullptr : content->getAnimation();
+        if (!animation) continue;
+        if (animation->findMotion(name) >= 0) return true;
+        message = "no motion '" + name + "' (motions: " + animation->motionNames() + ")";
+        return false;
+    }
+    message = "--motion: no file given has a motion";
+    return false;
 }
 
 }  // namespace
@@ -98,6 +131,7 @@ int main(int argc, char** argv)
         options.partial = true;
         files.emplace_back(argument, options);
     }
+    if (files.empty()) return usage("needs a FILE to show");
 
     std::vector<std::unique_ptr<FileContent>> contents;
     bool allRead = true;
@@ -108,7 +142,10 @@ int main(int argc, char** argv)
         for (const std::string& text : reportLines(content)) std::printf("%s\n", text.c_str());
     }
     std::fflush(stdout);
+    std::string motionError;
+    if (!settings.motion.empty() && !checkMotion(contents, settings.motion, motionError)) return usage(motionError);
 
+    Fl::fatal = noDisplay;
     Viewer viewer(std::move(contents), settings);
     viewer.run();
     return allRead ? kExitOk : kExitInput;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvtoolkit/actor/detail/number_fields.h"
 #include "qvtoolkit/math/vector.h"
 
 struct qv_LoadReport;
@@ -28,6 +29,8 @@ struct JointFile {
     std::vector<Pivot> pivots;
     // A row after the objectCount-th pivot that the reading leaves unread (0: none).
     int extraPivotLine = 0;
+    // Fields of the rows read that are not numbers (read as 0 or cut short).
+    std::vector<NumberFieldFault> notNumbers;
 };
 
 // Reads a joint setup file's text for a character of objectCount objects. False when the

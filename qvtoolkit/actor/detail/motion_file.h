@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qvtoolkit/actor/detail/number_fields.h"
 #include "qvtoolkit/actor/motion.h"
 
 struct qv_LoadReport;
@@ -23,6 +24,8 @@ struct MotionFileListing {
     // none), and its label.
     int extraBlockLine = 0;
     std::string extraBlockLabel;
+    // Fields of the key lines read that are not numbers (read as 0 or cut short).
+    std::vector<NumberFieldFault> notNumbers;
 };
 
 // Reads a motion file's text into `motion`, which must hold one track per object of the

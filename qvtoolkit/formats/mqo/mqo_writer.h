@@ -6,8 +6,9 @@
 class qv_IndexFaceSet;
 
 // Writes a mesh as a Metasequoia text file with one object "obj1": positions with four
-// decimals, and every triangle and quadrilateral with its corners in reverse order and
-// material -1. The file has no scene and no material chunk.
+// decimals, and every triangle and quadrilateral with its corners in reverse order. A mesh
+// with a palette writes it as the material chunk and gives each face its material number;
+// without one there is no material chunk and every face has material -1. No scene chunk.
 class qv_MQOWriter {
 public:
     explicit qv_MQOWriter(const qv_IndexFaceSet* source) : source(source) {}

@@ -5,6 +5,7 @@
 #include "qvtoolkit/shape/index_face_set.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -32,6 +33,20 @@ void appendTriple(std::string& line, const qv_Vector& v)
     line += '\n';
 }
 
+void appendFacet(std::string& text, const qv_Vector& p0, const qv_Vector& p1, const qv_Vector& p2)
+{
+    text += " facet normal ";
+    appendTriple(text, facetNormal(p0, p1, p2));
+    text += "  outer loop\n";
+    for (const qv_Vector* p : {&p0, &p1, &p2}) {
+        text += "   vertex ";
+        appendTriple(text, *p);
+    }
+    text += "  endloop\n endfacet\n";
+}
+
+// STL facets are triangles: a quadrilateral (a, b, c, d) goes out as (a, b, c) and (a, c, d),
+// each with its own normal.
 bool writeFacets(qv_SafeFile& file, const qv_IndexFaceSet& mesh)
 {
     const int corners = mesh.getCornerCount();
@@ -39,14 +54,9 @@ bool writeFacets(qv_SafeFile& file, const qv_IndexFaceSet& mesh)
     qv_Vector p[4];
     for (int face = 0; face < mesh.getFaceCount(); ++face) {
         for (int k = 0; k < corners; ++k) p[k] = mesh.getVertexPosition(mesh.getFaceVertex(face, k));
-        text = " facet normal ";
-        appendTriple(text, facetNormal(p[0], p[1], p[2]));
-        text += "  outer loop\n";
-        for (int k = 0; k < corners; ++k) {
-            text += "   vertex ";
-            appendTriple(text, p[k]);
-        }
-        text += "  endloop\n endfacet\n";
+        text.clear();
+        appendFacet(text, p[0], p[1], p[2]);
+        if (corners == 4) appendFacet(text, p[0], p[2], p[3]);
         if (!file.write(text)) return false;
     }
     return true;

@@ -5,8 +5,8 @@
 
 class qv_IndexFaceSet;
 
-// Writes a mesh as an ASCII STL solid named "design": one facet per face with its unit
-// normal and its three or four corners, all numbers in exponent form.
+// Writes a mesh as an ASCII STL solid named "design": one facet per triangle and two per
+// quadrilateral, each with its unit normal and three corners, all numbers in exponent form.
 class qv_STLWriter {
 public:
     explicit qv_STLWriter(const qv_IndexFaceSet* source) : source(source) {}

@@ -19,7 +19,42 @@ std::size_t skipSpace(std::string_view text)
     return i;
 }
 
+// Index just after the unsigned number the lenient reading takes from `i` on (integer:
+// digits; real: also a fraction and an exponent); `i` itself when there is no digit.
+std::size_t numberEnd(std::string_view text, std::size_t i, bool real)
+{
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (real && i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return start;
+    if (real && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            for (i = j; i < text.size() && isDigit(text[i]); ++i) {}
+        }
+    }
+    return i;
+}
+
+bool isWholeNumber(std::string_view text, bool real)
+{
+    std::size_t start = skipSpace(text);
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) ++start;
+    std::size_t end = numberEnd(text, start, real);
+    if (end == start) return false;
+    while (end < text.size() && isSpace(text[end])) ++end;
+    return end == text.size();
+}
+
 }  // namespace
+
+bool qv_isWholeInteger(std::string_view text) { return isWholeNumber(text, false); }
+
+bool qv_isWholeReal(std::string_view text) { return isWholeNumber(text, true); }
 
 std::int32_t qv_lenientInteger(std::string_view text)
 {
@@ -52,19 +87,8 @@ double qv_lenientReal(std::string_view text)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t start = i;
-    std::size_t digits = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
-    }
-    if (digits == 0) return 0.0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            for (i = j; i < text.size() && isDigit(text[i]); ++i) {}
-        }
-    }
+    i = numberEnd(text, start, true);
+    if (i == start) return 0.0;
     const std::string_view number = text.substr(start, i - start);
     double value = 0.0;
     if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {

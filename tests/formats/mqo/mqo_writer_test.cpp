@@ -1,5 +1,6 @@
 #include "qvtoolkit/formats/mqo/mqo_writer.h"
 #include "qvtoolkit/shape/index_face_set.h"
+#include "qvtoolkit/shape/material.h"
 
 #include "tests/formats/writer_checks.h"
 
@@ -24,6 +25,106 @@ TEST(MQOWriter, WritesOneObjectWithCornersReversed)
         EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveMetasequoia(path); }),
                   fileText(writerFixture(c.fixture)))
             << c.fixture;
+    }
+}
+
+// Two materials that the format holds exactly: every colour a multiple of one colour.
+void appendTwoMaterials(qv_IndexFaceSet& mesh)
+{
+    qv_Material warm;
+    warm.setDiffuse(0.8f, 0.4f, 0.2f);
+    warm.setAmbient(0.4f, 0.2f, 0.1f);
+    warm.setEmission(0.0f, 0.0f, 0.0f);
+    warm.setSpecular(0.2f, 0.1f, 0.05f);
+    warm.setShininess(30.0);
+    mesh.appendMaterial(warm);
+    qv_Material grey;  // the default material: ambient and specular grey, diffuse black
+    grey.setAlpha(0.5);
+    mesh.appendMaterial(grey);
+}
+
+// buildTwoTriangles with the material number of each face and `materials` of the two above.
+void buildTwoTrianglesWithMaterials(qv_IndexFaceSet& mesh, const std::vector<std::int32_t>* faceMaterials,
+                                    int materials)
+{
+    qv_IndexFaceSet corners;
+    buildTwoTriangles(corners);
+    std::vector<qv_Vector> positions;
+    for (int v = 0; v < corners.getVertexCount(); ++v) positions.push_back(corners.getVertexPosition(v));
+    const qv_ParserData::PolygonList polygons = {{1, 2, 3}, {1, 3, 4}};
+    ASSERT_TRUE(mesh.buildMesh(positions, polygons, faceMaterials, 0));
+    if (materials > 0) appendTwoMaterials(mesh);
+    if (materials == 1) {
+        const qv_Material first = mesh.getMaterialAt(0);
+        mesh.clearMaterials();
+        mesh.appendMaterial(first);
+    }
+}
+
+TEST(MQOWriter, APaletteBecomesTheMaterialChunk)
+{
+    const std::vector<std::int32_t> faceMaterials = {1, 0};
+    qv_IndexFaceSet mesh;
+    buildTwoTrianglesWithMaterials(mesh, &faceMaterials, 2);
+    EXPECT_EQ(savedText([&](const std::string& path) { return mesh.saveMetasequoia(path); }),
+              fileText(writerFixture("mqo/two-triangles-with-materials-written.mqo")));
+}
+
+TEST(MQOWriter, FaceMaterialNumbers)
+{
+    const std::vector<std::int32_t> ids = {1, 0};
+    struct Case {
+        const char* name;
+        const std::vector<std::int32_t>* faceMaterials;
+        int materials;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no palette", &ids, 0, {"M(-1)", "M(-1)"}},
+        {"palette and face numbers", &ids, 2, {"M(1)", "M(0)"}},
+        {"a face number outside the palette", &ids, 1, {"M(-1)", "M(0)"}},
+        // The shape then draws every face with the first material.
+        {"palette without face numbers", nullptr, 2, {"M(0)", "M(0)"}},
+    };
+    for (const Case& c : cases) {
+        qv_IndexFaceSet mesh;
+        buildTwoTrianglesWithMaterials(mesh, c.faceMaterials, c.materials);
+        const std::string text = savedText([&](const std::string& path) { return mesh.saveMetasequoia(path); });
+        std::vector<std::string> numbers;
+        for (std::size_t at = text.find(" M("); at != std::string::npos; at = text.find(" M(", at + 1))
+            numbers.push_back(text.substr(at + 1, text.find(')', at) - at));
+        EXPECT_EQ(numbers, c.expected) << c.name;
+        EXPECT_EQ(text.find("Material ") != std::string::npos, c.materials > 0) << c.name;
+    }
+}
+
+TEST(MQOWriter, RoundTripKeepsThePalette)
+{
+    const std::vector<std::int32_t> faceMaterials = {1, 0};
+    qv_IndexFaceSet written;
+    buildTwoTrianglesWithMaterials(written, &faceMaterials, 2);
+    ScratchDir folder;
+    ASSERT_TRUE(written.saveMetasequoia(folder.file("out.mqo")));
+    qv_IndexFaceSet read;
+    ASSERT_TRUE(read.loadMetasequoia(folder.file("out.mqo"), "obj1", 1, 0, 1));
+    ASSERT_EQ(read.getMaterialCount(), 2);
+    ASSERT_EQ(read.getFaceCount(), 2);
+    EXPECT_EQ(read.getFaceMaterial(0), 1);
+    EXPECT_EQ(read.getFaceMaterial(1), 0);
+    const auto expectColour = [](const qv_Color& got, const qv_Color& want, const char* what, int id) {
+        EXPECT_NEAR(got.getRed(), want.getRed(), 1e-3) << what << " " << id;
+        EXPECT_NEAR(got.getGreen(), want.getGreen(), 1e-3) << what << " " << id;
+        EXPECT_NEAR(got.getBlue(), want.getBlue(), 1e-3) << what << " " << id;
+    };
+    for (int id = 0; id < 2; ++id) {
+        const qv_Material& a = written.getMaterialAt(id);
+        const qv_Material& b = read.getMaterialAt(id);
+        expectColour(b.getDiffuse(), a.getDiffuse(), "diffuse", id);
+        expectColour(b.getAmbient(), a.getAmbient(), "ambient", id);
+        expectColour(b.getEmission(), a.getEmission(), "emission", id);
+        expectColour(b.getSpecular(), a.getSpecular(), "specular", id);
+        EXPECT_NEAR(b.getAlpha(), a.getAlpha(), 1e-3) << id;
+        EXPECT_NEAR(b.getShininess(), a.getShininess(), 1e-2) << id;
     }
 }
 

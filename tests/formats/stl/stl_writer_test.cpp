@@ -6,17 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-TEST(STLWriter, WritesOneFacetPerFace)
+// The mesh with each quadrilateral (a, b, c, d) cut into (a, b, c) and (a, c, d).
+void buildAsTriangles(const qv_IndexFaceSet& mesh, qv_IndexFaceSet& triangles)
 {
-    // A quadrilateral gives a facet with four vertex lines.
+    std::vector<qv_Vector> positions;
+    for (int v = 0; v < mesh.getVertexCount(); ++v) positions.push_back(mesh.getVertexPosition(v));
+    std::vector<int> corners;
+    for (int face = 0; face < mesh.getFaceCount(); ++face) {
+        const auto corner = [&](int k) { return mesh.getFaceVertex(face, k); };
+        corners.insert(corners.end(), {corner(0), corner(1), corner(2)});
+        if (mesh.getCornerCount() == 4) corners.insert(corners.end(), {corner(0), corner(2), corner(3)});
+    }
+    ASSERT_TRUE(triangles.buildMesh(static_cast<int>(corners.size() / 3), 3, corners.data(),
+                                    static_cast<int>(positions.size()), positions.data(), 0));
+}
+
+TEST(STLWriter, WritesOneFacetPerTriangle)
+{
+    // STL facets are triangles: a quadrilateral gives two facets, each with its own normal.
     struct Case {
         const char* fixture;
         void (*build)(qv_IndexFaceSet&);
     };
-    const Case cases[] = {{"stl/two-triangles.stl", buildTwoTriangles}, {"stl/two-quads.stl", buildTwoQuads}};
+    const Case cases[] = {{"stl/two-triangles.stl", buildTwoTriangles},
+                          {"stl/two-quads-written.stl", buildTwoQuads}};
     for (const Case& c : cases) {
         qv_IndexFaceSet mesh;
         c.build(mesh);
@@ -78,13 +95,15 @@ TEST(STLWriter, RoundTripGivesTheSameFaces)
         c.build(written);
         ScratchDir folder;
         ASSERT_TRUE(written.saveSTL(folder.file("out.stl")));
+        qv_IndexFaceSet triangles;
+        buildAsTriangles(written, triangles);
         for (const int merge : {0, 1}) {
             qv_IndexFaceSet read;
             ASSERT_TRUE(readBack(read, folder.file("out.stl"), merge)) << c.name << " merge " << merge;
             // Seven significant digits, then stored in single precision.
-            expectSameFaceCorners(written, read, 1e-30, 1e-6);
+            expectSameFaceCorners(triangles, read, 1e-30, 1e-6);
             // Every facet lists its own corners; merging joins the equal ones again.
-            const int corners = written.getFaceCount() * written.getCornerCount();
+            const int corners = triangles.getFaceCount() * 3;
             EXPECT_EQ(read.getVertexCount(), merge == 1 ? c.distinctPositions : corners) << c.name;
         }
     }

@@ -104,6 +104,27 @@ TEST(LenientNumbers, Reals)
     EXPECT_GT(qv_lenientReal("4e-320"), 0.0);  // a subnormal, not 0
 }
 
+// A check that flags a field the lenient reading would take as 0, or cut short.
+TEST(LenientNumbers, WholeNumbers)
+{
+    struct Case {
+        std::string text;
+        bool integer;
+        bool real;
+    };
+    const Case cases[] = {
+        {"4", true, true},       {" -7 ", true, true},   {"+3\r", true, true},  {"0.5", false, true},
+        {"-1.5e-3", false, true}, {".5", false, true},   {"5.", false, true},    {"x", false, false},
+        {"abc", false, false},   {"zz", false, false},   {"eight", false, false}, {"", false, false},
+        {"  ", false, false},    {"4x", false, false},   {"1e", false, false},   {"1 2", false, false},
+        {"-", false, false},     {"--1", false, false},  {"inf", false, false},  {"0x10", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv_isWholeInteger(c.text), c.integer) << '"' << c.text << '"';
+        EXPECT_EQ(qv_isWholeReal(c.text), c.real) << '"' << c.text << '"';
+    }
+}
+
 TEST(Fields, SliceTakesWhatThereIs)
 {
     EXPECT_EQ(qv_slice("col(1.000", 4, 5), "1.000");

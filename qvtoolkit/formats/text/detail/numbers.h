@@ -14,4 +14,10 @@
 std::int32_t qv_lenientInteger(std::string_view text);
 double qv_lenientReal(std::string_view text);
 
+// Whether the lenient reading takes the whole text as its number: surrounding white space
+// aside, nothing before or after the number and at least one digit ("4", " -0.5e3 "; not
+// "x", "4x" or ""). For checks that flag a field the reading would quietly take as 0.
+bool qv_isWholeInteger(std::string_view text);
+bool qv_isWholeReal(std::string_view text);
+
 #endif
