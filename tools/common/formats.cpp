@@ -15,6 +15,7 @@
 #include "qvtoolkit/formats/3dc/3dc_parser.h"
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/hrc/hrc_parser.h"
+#include "qvtoolkit/formats/obj/obj_parser.h"
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/formats/stl/stl_parser.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
@@ -64,6 +65,11 @@ bool loadDXF(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& 
 bool loadVRML(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions& options, qv_LoadReport& report)
 {
     return reporting<qv_VRMLParser>(mesh, report).read(path, 1, options.merge);
+}
+
+bool loadOBJ(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport& report)
+{
+    return reporting<qv_OBJParser>(mesh, report).read(path);
 }
 
 bool writeMetasequoia(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
@@ -128,6 +134,7 @@ const std::vector<FileFormat>& fileFormats()
         {"STL", ".stl", "solid", readMesh<loadSTL>, writeSTL},
         {"DXF", ".dxf", nullptr, readMesh<loadDXF>, writeDXF},
         {"SMF", ".smf", nullptr, readMesh<loadSMF>, nullptr},
+        {"OBJ", ".obj", nullptr, readMesh<loadOBJ>, nullptr},
         {"Softimage HRC", ".hrc", "HRCH: Softimage", readMesh<loadHRC>, nullptr},
         {"3DC", ".3dc", "3DC", readMesh<load3DC>, nullptr},
         {"DirectX", ".x", "xof ", readDirectX, nullptr},

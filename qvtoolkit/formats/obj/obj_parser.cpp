@@ -153,7 +153,9 @@ bool Reader::vertex(qv_Tokenizer& tokens, const qv_TextLines& lines)
 {
     double xyz[3];
     for (double& value : xyz) {
-        const std::string_view token = tokens.next();
+        std::string_view token = tokens.next();
+        // A plus sign, as some programs write it.
+        if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') token.remove_prefix(1);
         if (token.empty() || !qv_readReal(token, value))
             return report.fail("a \"v\" line needs three numbers x y z", lines);
     }
