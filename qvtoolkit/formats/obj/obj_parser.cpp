@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qvtoolkit/formats/load_report.h"
@@ -13,6 +15,7 @@
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/polygon_array.h"
+#include "qvtoolkit/formats/text/detail/split_lines.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 #include "qvtoolkit/shape/parser_data.h"
@@ -36,6 +39,18 @@ struct Skipped {
     std::size_t groups = 0;      // "o" and "g" lines
     std::size_t cornersWithTexture = 0;
     std::size_t cornersWithNormal = 0;
+
+    void add(const Skipped& later)
+    {
+        lines += later.lines;
+        points += later.points;
+        colours += later.colours;
+        smoothing += later.smoothing;
+        unknown += later.unknown;
+        groups += later.groups;
+        cornersWithTexture += later.cornersWithTexture;
+        cornersWithNormal += later.cornersWithNormal;
+    }
 };
 
 // An element a face corner names: its kind's name for a reason, how many were read so far,
@@ -48,11 +63,33 @@ struct ElementRefs {
     std::size_t largestLine = 0;
 };
 
+// The faces before a later part's first "usemtl" have the material the part before it ends with.
+constexpr std::int32_t MATERIAL_BEFORE = -2;
+
+// Reads lines of the text: all of them, or a part on its own (see appendLater). A failure is
+// kept here (the first), for the caller to report once it knows which read's failure counts.
 class Reader {
 public:
-    Reader(std::string_view text, const qv_ReadReport& report) : text(text), report(report) {}
+    // A later part starts without knowing the elements and material before it.
+    Reader(const qv_ReadReport& report, bool laterPart) : report(report), laterPart(laterPart)
+    {
+        if (laterPart) currentMaterial = MATERIAL_BEFORE;
+    }
 
-    bool readAll();
+    // Room for what a text of this size may hold.
+    void reserveFor(std::size_t textBytes);
+    // Reads the lines; false on the first failure.
+    bool readLines(qv_TextLines& lines);
+    // After the last line: the numbers named beyond the elements, and a file without faces.
+    bool finish();
+    // Goes on as if these lines had read the part `later` read on its own; false, with these
+    // lists spoilt, when that part met what only the lines before it tell (a negative number
+    // reaching before the part, more elements than a mesh numbers).
+    bool appendLater(Reader& later);
+
+    std::string failure;
+    std::size_t failureLine = 0;
+    bool readsBefore = false;  // a later part: a number counted back before the part
 
     std::vector<qv_Vector> positions;
     qv_PolygonArray polygons;
@@ -73,10 +110,21 @@ private:
     bool resolve(std::string_view number, ElementRefs& refs, std::int32_t& resolved, const qv_TextLines& lines);
     void useMaterial(std::string_view name);
 
-    std::string_view text;
+    bool fail(std::string why, std::size_t line)
+    {
+        failure = std::move(why);
+        failureLine = line;
+        return false;
+    }
+    bool fail(std::string why, const qv_TextLines& lines) { return fail(std::move(why), report.lineOf(lines)); }
+
     const qv_ReadReport& report;
+    bool laterPart;
     std::int32_t currentMaterial = -1;
     std::unordered_map<std::string, std::int32_t> materialNumbers;
+    // A later part: where its polygons hold vertex numbers counted back (to be moved by the
+    // vertices before the part).
+    std::vector<std::size_t> countedBack;
 };
 
 // A line whose last character other than a blank is "\" goes on in the next line.
@@ -86,11 +134,15 @@ bool continues(std::string_view line)
     return last != std::string_view::npos && line[last] == '\\';
 }
 
-bool Reader::readAll()
+void Reader::reserveFor(std::size_t textBytes)
 {
-    qv_TextLines lines = qv_TextLines::plainLines(text);
-    qv_reserveLarge(positions, text.size() / (4 * MIN_LINE));
-    polygons.reserve(text.size() / (2 * MIN_LINE));
+    qv_reserveLarge(positions, textBytes / (4 * MIN_LINE));
+    polygons.reserve(textBytes / (2 * MIN_LINE));
+    qv_reserveLarge(materialIds, textBytes / (2 * MIN_LINE));
+}
+
+bool Reader::readLines(qv_TextLines& lines)
+{
     std::string joined;  // a line continued over several
     for (std::string_view line; lines.next(line);) {
         if (continues(line)) {
@@ -108,14 +160,19 @@ bool Reader::readAll()
         }
         if (!statement(line, lines)) return false;
     }
+    return true;
+}
+
+bool Reader::finish()
+{
     for (const ElementRefs* refs : {&vertices, &texCoords, &normals}) {
         if (refs->largest > static_cast<std::int64_t>(refs->count)) {
-            return report.fail("a face names " + std::string(refs->kind) + " " + std::to_string(refs->largest) +
+            return fail("a face names " + std::string(refs->kind) + " " + std::to_string(refs->largest) +
                                    ", the file has " + std::to_string(refs->count),
                                refs->largestLine);
         }
     }
-    if (polygons.size() == 0) return report.fail("no faces (\"f\" lines)");
+    if (polygons.size() == 0) return fail("no faces (\"f\" lines)", 0);
     return true;
 }
 
@@ -157,9 +214,9 @@ bool Reader::vertex(qv_Tokenizer& tokens, const qv_TextLines& lines)
         // A plus sign, as some programs write it.
         if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') token.remove_prefix(1);
         if (token.empty() || !qv_readReal(token, value))
-            return report.fail("a \"v\" line needs three numbers x y z", lines);
+            return fail("a \"v\" line needs three numbers x y z", lines);
     }
-    if (positions.size() == MOST_ELEMENTS) return report.fail("more vertices than a mesh can number", lines);
+    if (positions.size() == MOST_ELEMENTS) return fail("more vertices than a mesh can number", lines);
     positions.emplace_back(xyz[0], xyz[1], xyz[2]);
     vertices.count = positions.size();
     // "x y z w" or "x y z r g b": only the colour is worth a note.
@@ -212,13 +269,18 @@ bool Reader::resolve(std::string_view number, ElementRefs& refs, std::int32_t& r
 {
     int value = 0;
     if (number.empty() || !qv_readInteger(number, value) || value == 0) {
-        return report.fail("a face corner \"" + std::string(number) + "\" is not a " + refs.kind + " number", lines);
+        return fail("a face corner \"" + std::string(number) + "\" is not a " + refs.kind + " number", lines);
     }
     std::int64_t absolute = value;
     if (value < 0) {
         absolute = static_cast<std::int64_t>(refs.count) + 1 + value;
+        if (laterPart && &refs == &vertices) countedBack.push_back(polygons.numbers.size());
+        if (absolute < 1 && laterPart) {
+            readsBefore = true;
+            return fail("", 0);
+        }
         if (absolute < 1) {
-            return report.fail("a face corner " + std::to_string(value) + " counts back past the first " + refs.kind,
+            return fail("a face corner " + std::to_string(value) + " counts back past the first " + refs.kind,
                                lines);
         }
     } else if (absolute > refs.largest) {
@@ -234,6 +296,78 @@ void Reader::useMaterial(std::string_view name)
     const auto found = materialNumbers.emplace(std::string(name), static_cast<std::int32_t>(usedMaterials.size()));
     if (found.second) usedMaterials.emplace_back(name);
     currentMaterial = found.first->second;
+}
+
+bool Reader::appendLater(Reader& later)
+{
+    if (later.readsBefore || positions.size() + later.positions.size() > MOST_ELEMENTS) return false;
+    // Numbers counted back were counted from the part's first vertex.
+    const auto before = static_cast<std::int32_t>(positions.size());
+    for (std::size_t at : later.countedBack) later.polygons.numbers[at] += before;
+    positions.insert(positions.end(), later.positions.begin(), later.positions.end());
+    polygons.append(later.polygons, later.polygons.size());
+    // The part's materials numbered as the names are met here, in the same order.
+    std::vector<std::int32_t> numbers;
+    for (const std::string& name : later.usedMaterials) {
+        useMaterial(name);
+        numbers.push_back(currentMaterial);
+    }
+    const std::int32_t endsWith = currentMaterial;
+    for (std::int32_t id : later.materialIds) {
+        materialIds.push_back(id == MATERIAL_BEFORE ? endsWith : id < 0 ? id : numbers[static_cast<std::size_t>(id)]);
+    }
+    currentMaterial = later.currentMaterial == MATERIAL_BEFORE ? endsWith : numbers[static_cast<std::size_t>(later.currentMaterial)];
+    polygonLines.insert(polygonLines.end(), later.polygonLines.begin(), later.polygonLines.end());
+    libraries.insert(libraries.end(), later.libraries.begin(), later.libraries.end());
+    skipped.add(later.skipped);
+    vertices.count = positions.size();
+    texCoords.count += later.texCoords.count;
+    normals.count += later.normals.count;
+    for (auto refs : {std::make_pair(&vertices, &later.vertices), std::make_pair(&texCoords, &later.texCoords),
+                      std::make_pair(&normals, &later.normals)}) {
+        if (refs.second->largest > refs.first->largest) {
+            refs.first->largest = refs.second->largest;
+            refs.first->largestLine = refs.second->largestLine;
+        }
+    }
+    return true;
+}
+
+// Whether the line before this one goes on in it (this is no line of its own).
+bool continuedFromBefore(std::string_view text, std::string_view line)
+{
+    const char* at = line.data();
+    if (at == text.data()) return false;
+    --at;  // the line feed
+    while (at > text.data() && (at[-1] == ' ' || at[-1] == '\t' || at[-1] == '\r')) --at;
+    return at > text.data() && at[-1] == '\\';
+}
+
+// Reads the whole text, a large one in two parts on two threads: the part after the cut
+// (a line of its own) is read on its own and joined to the first. When the first part
+// fails, that is the read's failure; when the later part fails or needs what lies before
+// it, the text is read again on one thread, to fail where that read fails.
+bool readText(std::string_view text, const qv_ReadReport& report, std::optional<Reader>& reader)
+{
+    reader.emplace(report, false);
+    qv_TextLines lines = qv_TextLines::plainLines(text);
+    const std::size_t cut =
+        qv_splitPoint(lines, [&](std::string_view line) { return !continuedFromBefore(text, line); });
+    if (cut > 0) {
+        qv_TextLines first = lines.takeLines(cut);
+        Reader later(report, true);
+        reader->reserveFor(cut);
+        later.reserveFor(lines.remaining());
+        bool firstRead = false;
+        bool laterRead = false;
+        qv_runTwo([&] { firstRead = reader->readLines(first); }, [&] { laterRead = later.readLines(lines); });
+        if (!firstRead) return false;
+        if (laterRead && reader->appendLater(later)) return reader->finish();
+        reader.emplace(report, false);
+        lines = qv_TextLines::plainLines(text);
+    }
+    reader->reserveFor(text.size());
+    return reader->readLines(lines) && reader->finish();
 }
 
 // The libraries' materials, each library looked for beside the OBJ file; the names refused
@@ -286,8 +420,9 @@ bool qv_OBJParser::readData(std::string_view bytes)
 
 bool qv_OBJParser::parse(std::string_view text, const std::string* folder, const qv_ReadReport& report)
 {
-    Reader reader(text, report);
-    if (!reader.readAll()) return false;
+    std::optional<Reader> read;
+    if (!readText(text, report, read)) return report.fail(read->failure, read->failureLine);
+    Reader& reader = *read;
     std::vector<std::string> unread;
     std::vector<qv_ObjMaterial> library;
     if (folder != nullptr) {
