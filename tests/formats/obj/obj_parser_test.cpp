@@ -124,10 +124,10 @@ TEST(OBJParser, FailedReadLeavesTheMesh)
 
 TEST(OBJParser, PolygonsOfAnyCornerCount)
 {
-    // A quad and a pentagon: cut into triangles, one face each corner beyond two; a face
-    // with two corners has no surface and is skipped.
+    // A quad and a pentagon: cut into triangles, one face each corner beyond two; faces
+    // with two corners, none, or three on one vertex have no surface and are skipped.
     const std::string text = "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 3 0\nv 0 2 0\n"
-                             "f 1 2 3 5\nf 1 2 3 4 5\nf 1 2\n";
+                             "f 1 2 3 5\nf 1 2 3 4 5\nf 1 2\nf\nf 3 3 -3\n";
     qv_IndexFaceSet mesh;
     qv_LoadReport report;
     qv_OBJParser parser(&mesh);
@@ -136,7 +136,7 @@ TEST(OBJParser, PolygonsOfAnyCornerCount)
     EXPECT_EQ(mesh.getCornerCount(), 3);
     EXPECT_EQ(mesh.getFaceCount(), 2 + 3);
     EXPECT_EQ(mesh.getVertexCount(), 5);
-    EXPECT_EQ(mesh.getSkippedPolygonCount(), 1u);
+    EXPECT_EQ(mesh.getSkippedPolygonCount(), 3u);
 }
 
 TEST(OBJParser, LineBreaksAndContinuations)
