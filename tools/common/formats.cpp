@@ -16,6 +16,7 @@
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/hrc/hrc_parser.h"
 #include "qvtoolkit/formats/obj/obj_parser.h"
+#include "qvtoolkit/formats/obj/obj_writer.h"
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/formats/stl/stl_parser.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
@@ -87,6 +88,11 @@ bool writeSTL(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path
     return mesh.saveSTL(path);
 }
 
+bool writeOBJ(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
+{
+    return qv_OBJWriter(&mesh).write(path);
+}
+
 bool writeDXF(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions& options)
 {
     return mesh.saveDXF(path, options.dxfTriangles);
@@ -134,7 +140,7 @@ const std::vector<FileFormat>& fileFormats()
         {"STL", ".stl", "solid", readMesh<loadSTL>, writeSTL},
         {"DXF", ".dxf", nullptr, readMesh<loadDXF>, writeDXF},
         {"SMF", ".smf", nullptr, readMesh<loadSMF>, nullptr},
-        {"OBJ", ".obj", nullptr, readMesh<loadOBJ>, nullptr},
+        {"OBJ", ".obj", nullptr, readMesh<loadOBJ>, writeOBJ},
         {"Softimage HRC", ".hrc", "HRCH: Softimage", readMesh<loadHRC>, nullptr},
         {"3DC", ".3dc", "3DC", readMesh<load3DC>, nullptr},
         {"DirectX", ".x", "xof ", readDirectX, nullptr},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qvtoolkit/formats/obj/obj_number.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 
@@ -15,7 +16,7 @@ int readNumbers(qv_Tokenizer& tokens, double* values, int count)
     int read = 0;
     for (; read < count; ++read) {
         const std::string_view token = tokens.next();
-        if (token.empty() || !qv_readReal(token, values[read])) break;
+        if (!qv_readObjReal(token, values[read])) break;
     }
     return read;
 }

@@ -11,6 +11,7 @@
 
 #include "qvtoolkit/formats/load_report.h"
 #include "qvtoolkit/formats/obj/mtl_reader.h"
+#include "qvtoolkit/formats/obj/obj_number.h"
 #include "qvtoolkit/formats/obj/side_file.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
@@ -210,10 +211,7 @@ bool Reader::vertex(qv_Tokenizer& tokens, const qv_TextLines& lines)
 {
     double xyz[3];
     for (double& value : xyz) {
-        std::string_view token = tokens.next();
-        // A plus sign, as some programs write it.
-        if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') token.remove_prefix(1);
-        if (token.empty() || !qv_readReal(token, value))
+        if (!qv_readObjReal(tokens.next(), value))
             return fail("a \"v\" line needs three numbers x y z", lines);
     }
     if (positions.size() == MOST_ELEMENTS) return fail("more vertices than a mesh can number", lines);
