@@ -98,7 +98,7 @@ TEST(OBJParser, RefusedFaces)
         {"f 1/3 2 3", "names texture coordinate 3, the file has 2", 9},
         {"f 1//9 2 3", "names normal 9, the file has 2", 9},
         {"f 1 2 99999999999", "is not a vertex number", 9},
-        {"v +1 2.e+1 -1E2\nf 1 2 9", "", 0},  // signs as programs write them
+        {"v +1 2.e+1 -1E2\nf 1 2 5", "", 0},  // signs as programs write them
         {"v 1 2", "needs three numbers", 9},
         {"v 1 2 z", "needs three numbers", 9},
         {"v 1 2 1e999", "needs three numbers", 9},
