@@ -304,13 +304,14 @@ bool Reader::appendLater(Reader& later)
     for (std::size_t at : later.countedBack) later.polygons.numbers[at] += before;
     positions.insert(positions.end(), later.positions.begin(), later.positions.end());
     polygons.append(later.polygons, later.polygons.size());
-    // The part's materials numbered as the names are met here, in the same order.
+    // The material the first part ends with, and the part's materials numbered as the
+    // names are met here, in the same order.
+    const std::int32_t endsWith = currentMaterial;
     std::vector<std::int32_t> numbers;
     for (const std::string& name : later.usedMaterials) {
         useMaterial(name);
         numbers.push_back(currentMaterial);
     }
-    const std::int32_t endsWith = currentMaterial;
     for (std::int32_t id : later.materialIds) {
         materialIds.push_back(id == MATERIAL_BEFORE ? endsWith : id < 0 ? id : numbers[static_cast<std::size_t>(id)]);
     }
