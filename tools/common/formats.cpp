@@ -15,6 +15,8 @@
 #include "qvtoolkit/formats/3dc/3dc_parser.h"
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/hrc/hrc_parser.h"
+#include "qvtoolkit/formats/obj/obj_parser.h"
+#include "qvtoolkit/formats/obj/obj_writer.h"
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/formats/stl/stl_parser.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
@@ -66,6 +68,11 @@ bool loadVRML(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&
     return reporting<qv_VRMLParser>(mesh, report).read(path, 1, options.merge);
 }
 
+bool loadOBJ(qv_IndexFaceSet& mesh, const std::string& path, const ReadOptions&, qv_LoadReport& report)
+{
+    return reporting<qv_OBJParser>(mesh, report).read(path);
+}
+
 bool writeMetasequoia(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
 {
     return mesh.saveMetasequoia(path);
@@ -79,6 +86,11 @@ bool writeVRML(qv_IndexFaceSet& mesh, const qv_Material* material, const std::st
 bool writeSTL(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
 {
     return mesh.saveSTL(path);
+}
+
+bool writeOBJ(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions&)
+{
+    return qv_OBJWriter(&mesh).write(path);
 }
 
 bool writeDXF(qv_IndexFaceSet& mesh, const qv_Material*, const std::string& path, const WriteOptions& options)
@@ -128,6 +140,7 @@ const std::vector<FileFormat>& fileFormats()
         {"STL", ".stl", "solid", readMesh<loadSTL>, writeSTL},
         {"DXF", ".dxf", nullptr, readMesh<loadDXF>, writeDXF},
         {"SMF", ".smf", nullptr, readMesh<loadSMF>, nullptr},
+        {"OBJ", ".obj", nullptr, readMesh<loadOBJ>, writeOBJ},
         {"Softimage HRC", ".hrc", "HRCH: Softimage", readMesh<loadHRC>, nullptr},
         {"3DC", ".3dc", "3DC", readMesh<load3DC>, nullptr},
         {"DirectX", ".x", "xof ", readDirectX, nullptr},

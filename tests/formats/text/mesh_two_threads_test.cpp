@@ -1,8 +1,9 @@
 // The mesh readers that cut a large text in two and read both parts at once (STL, DXF, SMF,
-// VRML) give what the read on one thread gives, to the bit: for good inputs, and for broken
+// VRML, OBJ) give what the read on one thread gives, to the bit: for good inputs, and for broken
 // ones, where both must fail alike, with the same reason at the same line in the report.
 #include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/load_report.h"
+#include "qvtoolkit/formats/obj/obj_parser.h"
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/formats/stl/stl_parser.h"
 #include "qvtoolkit/formats/vrml/vrml_parser.h"
@@ -109,6 +110,40 @@ std::string smfModel(int side)
            "\n" + vertices + faces;
 }
 
+// Faces in rows, each row with a material of three and in one index form of four (the last
+// counting back from the last vertex), after every vertex.
+std::string objModel(int side)
+{
+    std::string text = "# grid\nvt 0 0\nvn 0 0 1\n";
+    for (int y = 0; y <= side; ++y) {
+        for (int x = 0; x <= side; ++x) {
+            text += "v " + number("%.6f", gridX(x, y)) + " " + number("%.6f", gridY(x, y)) + " " +
+                    number("%.6f", gridZ(x, y)) + "\n";
+        }
+    }
+    const int row = side + 1;
+    const int count = row * row;
+    int lastRow = -1;
+    forEachTriangle(side, [&](int x0, int y0, int x1, int y1, int x2, int y2) {
+        if (y0 != lastRow) {
+            lastRow = y0;
+            text += "g row\nusemtl m" + std::to_string(y0 % 3) + "\n";
+        }
+        text += "f";
+        for (int n : {y0 * row + x0 + 1, y1 * row + x1 + 1, y2 * row + x2 + 1}) {
+            const std::string v = std::to_string(n);
+            switch (y0 % 4) {
+            case 0: text += " " + v; break;
+            case 1: text += " " + v + "/1"; break;
+            case 2: text += " " + v + "/1/-1"; break;
+            default: text += " " + std::to_string(n - count - 1) + "//1"; break;
+            }
+        }
+        text += "\n";
+    });
+    return text;
+}
+
 std::string vrmlModel(int side)
 {
     std::string points, indices;
@@ -157,6 +192,17 @@ const std::vector<Format> FORMATS = {
      },
      smfModel,
      {"#$faces 3\n", "#$vertices 7\n", "f 0 1 2\n", "v 1 2 3\n", "f 99999 1 2\n", "#$faces 0\n"}},
+    {"obj", "OBJ",
+     [](const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport& report, int) {
+         qv_OBJParser parser(&mesh);
+         parser.setReport(&report);
+         return parser.readData(text);
+     },
+     objModel,
+     // a zero, a number beyond the vertices, one counted back too far, a short vertex, a new
+     // material name, a continued line, a texture coordinate counted back
+     {"f 0 1 2\n", "f 99999 1 2\n", "f -99999 1 2\n", "v 1 2\n", "usemtl new\n", "f 1 2 \\\n",
+      "f 1/-1 2 3\n"}},
     {"vrml", "WRL",
      [](const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport& report, int flag) {
          qv_VRMLParser parser(&mesh);
