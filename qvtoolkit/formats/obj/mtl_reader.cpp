@@ -1,8 +1,8 @@
-#include "qvtoolkit/formats/obj/mtl_reader.h"
+#include "qvtoolkit/formats/obj/detail/mtl_reader.h"
 
 #include <algorithm>
 
-#include "qvtoolkit/formats/obj/obj_number.h"
+#include "qvtoolkit/formats/obj/detail/obj_number.h"
 #include "qvtoolkit/formats/text/detail/text_lines.h"
 #include "qvtoolkit/formats/text/detail/tokenizer.h"
 

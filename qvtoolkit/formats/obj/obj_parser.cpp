@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "qvtoolkit/formats/load_report.h"
-#include "qvtoolkit/formats/obj/mtl_reader.h"
-#include "qvtoolkit/formats/obj/obj_number.h"
-#include "qvtoolkit/formats/obj/side_file.h"
+#include "qvtoolkit/formats/obj/detail/mtl_reader.h"
+#include "qvtoolkit/formats/obj/detail/obj_number.h"
+#include "qvtoolkit/formats/obj/detail/side_file.h"
 #include "qvtoolkit/formats/text/detail/file_bytes.h"
 #include "qvtoolkit/formats/text/detail/mesh_reading.h"
 #include "qvtoolkit/formats/text/detail/polygon_array.h"

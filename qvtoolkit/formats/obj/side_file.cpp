@@ -1,4 +1,4 @@
-#include "qvtoolkit/formats/obj/side_file.h"
+#include "qvtoolkit/formats/obj/detail/side_file.h"
 
 #include <algorithm>
 

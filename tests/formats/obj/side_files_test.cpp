@@ -1,5 +1,5 @@
-#include "qvtoolkit/formats/obj/mtl_reader.h"
-#include "qvtoolkit/formats/obj/side_file.h"
+#include "qvtoolkit/formats/obj/detail/mtl_reader.h"
+#include "qvtoolkit/formats/obj/detail/side_file.h"
 
 #include <gtest/gtest.h>
 
