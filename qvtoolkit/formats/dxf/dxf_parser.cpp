@@ -96,7 +96,7 @@ bool endsFace(std::string_view line)
 
 bool headerAccepted(std::string_view text, const qv_ReadReport& report)
 {
-    qv_TextLines lines = qv_TextLines::fileLines(text, LINE_LIMIT);
+    qv_TextLines lines = qv_TextLines::fileLinesToEnd(text, LINE_LIMIT);
     WordTest contains;
     std::string_view line;
     bool face = false;
@@ -280,7 +280,7 @@ bool qv_DXFParser::parse(std::string_view text, const qv_ReadReport& report, int
     }
     FaceReader faces(mergeFlag != 0, report);
     faces.lists.reserveFor(text.size(), FACE_BYTES, FACE_BYTES / 3);
-    if (!readFaces(qv_TextLines::fileLines(text, LINE_LIMIT), faces))
+    if (!readFaces(qv_TextLines::fileLinesToEnd(text, LINE_LIMIT), faces))
         return report.fail("more vertices than a mesh can hold", faces.failureLine);
     std::vector<std::string> notes;
     if (faces.mentionsGroupEntities || loadReport != nullptr) {

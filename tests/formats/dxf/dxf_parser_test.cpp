@@ -144,7 +144,9 @@ TEST(DXFParser, CaseAndStructure)
         {"3DFACE not a word", entities("  0\n3DFACES\n" + corners("000", "100", "010")), false, 0},
         {"10 20 30 out of order", entities("  0\n3DFACE\n 10\n0\n 30\n0\n 20\n0\n  0\n"), false, 0},
         {"30 missing after 20", entities("  0\n3DFACE\n 10\n0\n 20\n0\n 31\n0\n  0\n"), false, 0},
-        {"unterminated 30 line", "  0\n3DFACE\n 10\n0\n 20\n0\n 30", false, 0},
+        // The last line counts without a line break: the header is whole, the face still open.
+        {"unterminated 30 line", "  0\n3DFACE\n 10\n0\n 20\n0\n 30", true, 0},
+        {"the code ending the face on a last line without a line break", one + "  0", true, 1},
         {"a value line 10 taken for the code", entities("  0\n3DFACE\n 62\n10\n" + corners("000", "100", "010")),
          false, 0},
         {"10 on a later line", entities("  0\n3DFACE\n  8\nx\n 62\n1\n" + corners("000", "100", "010")), true, 1},

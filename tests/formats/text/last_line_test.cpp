@@ -2,9 +2,14 @@
 // loads with its final line break loads the same without it (and with a final CR LF).
 #include "qvtoolkit/formats/3dc/3dc_parser.h"
 #include "qvtoolkit/formats/bvh/bvh_motion.h"
+#include "qvtoolkit/formats/dxf/dxf_parser.h"
 #include "qvtoolkit/formats/hrc/hrc_parser.h"
+#include "qvtoolkit/formats/obj/obj_parser.h"
 #include "qvtoolkit/formats/smf/smf_parser.h"
 #include "qvtoolkit/formats/stl/stl_parser.h"
+#include "qvtoolkit/formats/vrml/vrml_parser.h"
+#include "qvtoolkit/formats/x/directx_parser.h"
+#include "qvtoolkit/shape/skin_animation.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
 #include "tests/support/mesh_files.h"
@@ -48,6 +53,13 @@ const Load SMF = meshReader([](RecordingMesh& mesh, const std::string& bytes) { 
 const Load STL = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_STLParser(&mesh).readData(bytes, 1); });
 const Load HRC = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_HRCParser(&mesh).readData(bytes); });
 const Load THREE_DC = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_3DCParser(&mesh).readData(bytes, 1); });
+const Load DXF = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_DXFParser(&mesh).readData(bytes, 1); });
+const Load VRML = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_VRMLParser(&mesh).readData(bytes, 1, 1); });
+const Load OBJ = meshReader([](RecordingMesh& mesh, const std::string& bytes) { return qv_OBJParser(&mesh).readData(bytes); });
+const Load X = meshReader([](RecordingMesh& mesh, const std::string& bytes) {
+    qv_SkinAnimation animation;
+    return qv_DirectXParser(&mesh, &animation).readFileData(bytes, "", -1, 1);
+});
 
 const Load BVH = [](const std::string& bytes) {
     qv_BVHMotion motion;
@@ -98,6 +110,11 @@ const std::string HRC_MODEL =
     "        [0] vertex  0\n        [1] vertex  1\n        [2] vertex  2\n      }\n";
 const std::string THREE_DC_MODEL = "3DC test\nVrts {\n VerS {\n  Posn 0 0 0\n  Posn 1 0 0\n  Posn 0 1 0\n  Posn 1 1 0\n }\n}\n"
                                    "Pgns {\n PgSz 3\n Pgon 0,1,2\n";
+const std::string DXF_FACE = "  0\nSECTION\n  2\nENTITIES\n  0\n3DFACE\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n"
+                             " 12\n0\n 22\n1\n 32\n0\n  0\n";
+const std::string VRML_SHAPE = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                               " coordIndex [ 0, 1, 2, -1 ] } }\n";
+const std::string X_MESH = "xof 0303txt 0032\nMesh {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n";
 const std::string MQO_MODEL = "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"obj\" {\n"
                               "vertex 4 {\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n}\nface 2 {\n3 V(0 1 2)\n3 V(0 2 3)\n";
 
@@ -120,6 +137,11 @@ const Case CASES[] = {
     {"3DC, the closing brace last", THREE_DC, THREE_DC_MODEL + " Pgon 1,3,2\n}\n", false},
     {"3DC, a polygon line last", THREE_DC, THREE_DC_MODEL + " Pgon 1,3,2\n", true},
     {"BVH, a frame line last", BVH, bvh(), true},
+    {"DXF, EOF last", DXF, DXF_FACE + "ENDSEC\n  0\nEOF\n", false},
+    {"DXF, the code ending the face last", DXF, DXF_FACE, true},
+    {"VRML, the coordIndex line last", VRML, VRML_SHAPE, true},
+    {"OBJ, a face line last", OBJ, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n", true},
+    {"DirectX, the closing brace last", X, X_MESH + "}\n", true},
     {"Metasequoia, Eof last", MQO, MQO_MODEL + "}\n}\nEof\n", false},
     {"Metasequoia, a face line last", MQO, MQO_MODEL, true},
 };
