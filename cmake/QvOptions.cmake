@@ -22,6 +22,11 @@ if(QV_FUZZ)
   # Libraries get the coverage instrumentation; only fuzz executables link the fuzzer main.
   add_compile_options(-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
                       -fno-sanitize-recover=all)
-  add_compile_definitions(_GLIBCXX_ASSERTIONS _GLIBCXX_SANITIZE_VECTOR)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  # Vector overflow annotations only hold when every library is built with them; the test
+  # suites of a build that is also the sanitizer build link Debian's GoogleTest, which is not.
+  if(NOT QV_SANITIZE)
+    add_compile_definitions(_GLIBCXX_SANITIZE_VECTOR)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
