@@ -18,6 +18,7 @@ TEST(ActorDemoCharacter, LoadsWithItsJointTree)
 {
     const std::string dir = std::string(QV_CHARACTER_DIR) + "/";
     CapturedOutput output(ErrorCapture::WINDOW_LINES);
+    qv_Scene scene;  // declared first: outlives the actor that refers to it
     Actor actor;
     ASSERT_TRUE(actor.loadObject(dir + "girl.mqo"));
     ASSERT_TRUE(actor.loadJoint(dir + "girl_setup.qvc"));
@@ -60,7 +61,6 @@ TEST(ActorDemoCharacter, LoadsWithItsJointTree)
     }
     EXPECT_GT(textured, 0);
 
-    qv_Scene scene;
     actor.addToScene(scene);
     EXPECT_EQ(scene.getModelList().size(), 18u);
 }
