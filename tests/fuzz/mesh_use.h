@@ -44,10 +44,12 @@ inline void useMesh(qv_IndexFaceSet& mesh)
     }
 }
 
-// A read with merging gives the same faces as the read without, on fewer vertices.
+// A read with merging gives the faces of the read without, on fewer vertices; where corners
+// merge, a polygon cut into triangles may give fewer of them (a repeated corner is dropped,
+// a polygon of fewer than 3 different corners skipped), never more.
 inline void checkMerged(const qv_IndexFaceSet& merged, const qv_IndexFaceSet& plain)
 {
-    check(merged.getFaceCount() == plain.getFaceCount());
+    check(merged.getFaceCount() <= plain.getFaceCount());
     check(merged.getFaceType() == plain.getFaceType());
     check(merged.getVertexCount() <= plain.getVertexCount());
 }
