@@ -94,6 +94,13 @@ std::string headerFault(std::string_view fileBytes)
     return std::string();
 }
 
+// Whether the text holds a character that can begin a comment. Most files hold none; their
+// lines then need no search for one.
+bool mayHoldComments(std::string_view text)
+{
+    return text.find('#') != std::string_view::npos || text.find('/') != std::string_view::npos;
+}
+
 // The line without its comment: from "//" or "#" outside a quoted string on.
 std::string_view codeOf(std::string_view line)
 {
@@ -178,7 +185,10 @@ std::size_t holdable(int count, std::size_t remaining, std::size_t minimumBytes)
 // line ends, and comments are skipped.
 class qv_DirectXParser::Values {
 public:
-    explicit Values(qv_TextLines& source) : lines(source) {}
+    Values(qv_TextLines& source, bool comments) : lines(source), comments(comments) {}
+
+    // The line without its comment (the line itself in a text without comment characters).
+    std::string_view code(std::string_view line) const { return comments ? codeOf(line) : line; }
 
     // Whether a value was missing because the file ended.
     bool ended() const { return atEnd; }
@@ -196,7 +206,7 @@ public:
                 atEnd = true;
                 return false;
             }
-            tokens = qv_Tokenizer(codeOf(line), qv_TokenSet::semicolons());
+            tokens = qv_Tokenizer(code(line), qv_TokenSet::semicolons());
         }
     }
 
@@ -230,6 +240,7 @@ public:
 
 private:
     qv_TextLines& lines;
+    bool comments;  // the text holds a character that can begin a comment
     qv_Tokenizer tokens{std::string_view(), qv_TokenSet::semicolons()};
     bool atEnd = false;
 };
@@ -269,7 +280,7 @@ bool qv_DirectXParser::readFileData(std::string_view fileBytes, const std::strin
         // A last line without a line break is read like any other.
         qv_TextLines lines = qv_TextLines::fileLinesToEnd(fileBytes, LINE_LIMIT);
         readLines = &lines;
-        Values values(lines);
+        Values values(lines, mayHoldComments(fileBytes));
         read = readBody(lines, values, objectName);
         readLines = nullptr;  // what fails from here on has no line of its own
         if (read && !meshFound) {
@@ -327,7 +338,7 @@ bool qv_DirectXParser::readBody(qv_TextLines& lines, Values& values, const std::
     std::string_view line;
     std::string_view pendingName;  // a block's name on a line of its own, its "{" to follow
     while (lines.next(line)) {
-        line = codeOf(line);
+        line = values.code(line);
         const std::size_t open = line.find('{');
         const bool opens = open != std::string_view::npos;
         const bool closes = line.find('}') != std::string_view::npos;
