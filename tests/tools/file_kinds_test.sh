@@ -2,7 +2,7 @@
 # Files that are not plain model files or pictures: a pipe is refused with a reason and never
 # waited on; a model file cut short says so; a picture is written in the format its name's
 # extension gives.
-# Usage: special_files_test.sh <qvconvert> <qvrender> <model file> <scratch folder>
+# Usage: file_kinds_test.sh <qvconvert> <qvrender> <model file> <scratch folder>
 set -uo pipefail
 qvconvert=$1 qvrender=$2 model=$3 scratch=$4
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
@@ -30,5 +30,5 @@ for case in "png|89504e47" "bmp|424d" "jpg|ffd8ff" "jpeg|ffd8ff"; do
   head=$(head -c $(( ${#magic} / 2 )) "$out" | od -An -tx1 | tr -d ' \n')
   [ "$head" = "$magic" ] || fail "-o $out starts with $head, expected $magic"
 done
-[ "$failed" -eq 0 ] && echo "special files: all checks passed"
+[ "$failed" -eq 0 ] && echo "file kinds: all checks passed"
 exit "$failed"
