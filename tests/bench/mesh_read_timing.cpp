@@ -29,17 +29,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
+#include "tests/bench/cpu_time.h"
 
 namespace {
-
-double cpuMilliseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 double median(std::vector<double> values)
 {

@@ -32,16 +32,9 @@
 #include "qvtoolkit/shape/image.h"
 #include "qvtoolkit/shape/index_face_set.h"
 #include "tests/bench/mesh_read_entry.h"
+#include "tests/bench/cpu_time.h"
 
 namespace {
-
-double cpuMilliseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 // The character's readers report through the output channel: keep the timing line alone.
 class SilentSinks : public qv_OutputSinks {
