@@ -6,6 +6,7 @@
 #include "qvtoolkit/shape/skin_animation.h"
 
 #include "tests/formats/x/x_checks.h"
+#include "tests/support/bvh_text.h"
 #include "tests/support/mesh_files.h"
 
 #include <gtest/gtest.h>
@@ -393,24 +394,6 @@ TEST(BVHConversion, ConversionReplacesEveryAnimation)
 
 // ---- text forms ----
 
-// Everything a read gave, as text.
-std::string poses(const qv_BVHMotion& motion)
-{
-    std::ostringstream out;
-    out.precision(17);
-    out << motion.getJointCount() << " joints, " << motion.getChannelCount() << " channels, "
-        << motion.getFrameCount() << " frames of " << motion.getFrameTime() << '\n';
-    for (int j = 0; j < motion.getJointCount(); ++j) out << motion.getJointName(j) << '\n';
-    for (int f = 0; f < motion.getFrameCount(); ++f) {
-        for (int j = 0; j < motion.getJointCount(); ++j) {
-            const qv_Vector p = motion.getPosition(j, f);
-            const qv_Angle a = motion.getAngle(j, f);
-            out << p.x << ' ' << p.y << ' ' << p.z << ' ' << a.h << ' ' << a.p << ' ' << a.b << '\n';
-        }
-    }
-    return out.str();
-}
-
 std::string everyLineBreak(std::string text, const std::string& lineBreak, int every = 1)
 {
     std::string out;
@@ -430,7 +413,7 @@ TEST(BVHText, LineBreaksBlanksAndTheLastLineReadAlike)
     const std::string text = threeJoints();
     qv_BVHMotion original;
     ASSERT_TRUE(readText(original, text));
-    const std::string expected = poses(original);
+    const std::string expected = bvhMotionText(original);
     std::string spaces = text;
     std::replace(spaces.begin(), spaces.end(), '\t', ' ');
     // Tabs between all words but the two of "End Site" and "Frame Time".
@@ -458,7 +441,7 @@ TEST(BVHText, LineBreaksBlanksAndTheLastLineReadAlike)
         SCOPED_TRACE(c.name);
         qv_BVHMotion motion;
         ASSERT_TRUE(readText(motion, c.text));
-        EXPECT_EQ(poses(motion), expected);
+        EXPECT_EQ(bvhMotionText(motion), expected);
     }
 }
 
@@ -537,7 +520,7 @@ TEST(BVHText, FilesOfOtherPrograms)
         ASSERT_EQ(text.back(), '\n');
         qv_BVHMotion bare;
         ASSERT_TRUE(readText(bare, text.substr(0, text.size() - 1)));
-        EXPECT_EQ(poses(bare), poses(motion));
+        EXPECT_EQ(bvhMotionText(bare), bvhMotionText(motion));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "qvtoolkit/shape/skin_animation.h"
 #include "qvtoolkit/shape/index_face_set.h"
 
+#include "tests/support/bvh_text.h"
 #include "tests/support/mesh_files.h"
 #include "tests/support/recording_mesh.h"
 
@@ -63,19 +64,7 @@ const Load X = meshReader([](RecordingMesh& mesh, const std::string& bytes) {
 
 const Load BVH = [](const std::string& bytes) {
     qv_BVHMotion motion;
-    if (!motion.readBVHData(bytes)) return std::string("failed");
-    std::ostringstream out;
-    out.precision(17);
-    out << motion.getJointCount() << " joints, " << motion.getChannelCount() << " channels, "
-        << motion.getFrameCount() << " frames of " << motion.getFrameTime() << '\n';
-    for (int f = 0; f < motion.getFrameCount(); ++f) {
-        for (int j = 0; j < motion.getJointCount(); ++j) {
-            const qv_Vector p = motion.getPosition(j, f);
-            const qv_Angle a = motion.getAngle(j, f);
-            out << p.x << ' ' << p.y << ' ' << p.z << ' ' << a.h << ' ' << a.p << ' ' << a.b << '\n';
-        }
-    }
-    return out.str();
+    return motion.readBVHData(bytes) ? bvhMotionText(motion) : std::string("failed");
 };
 
 // A Metasequoia file (its reader reads files from their bytes as they lie on disk).
