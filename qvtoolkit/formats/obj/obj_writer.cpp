@@ -64,11 +64,7 @@ bool writeBody(qv_SafeFile& file, const qv_IndexFaceSet& mesh, bool materials)
     for (int v = 0; v < mesh.getVertexCount(); ++v) {
         const qv_Vector p = mesh.getVertexPosition(v);
         text += "v ";
-        qv_appendExponent(text, p.x);
-        text += ' ';
-        qv_appendExponent(text, p.y);
-        text += ' ';
-        qv_appendExponent(text, p.z);
+        qv_appendExponent3(text, p.x, p.y, p.z);
         text += '\n';
         if (text.size() > CHUNK) {
             if (!file.write(text)) return false;

@@ -25,11 +25,7 @@ qv_Vector facetNormal(const qv_Vector& p0, const qv_Vector& p1, const qv_Vector&
 
 void appendTriple(std::string& line, const qv_Vector& v)
 {
-    qv_appendExponent(line, v.x);
-    line += ' ';
-    qv_appendExponent(line, v.y);
-    line += ' ';
-    qv_appendExponent(line, v.z);
+    qv_appendExponent3(line, v.x, v.y, v.z);
     line += '\n';
 }
 

@@ -25,6 +25,15 @@ void qv_appendFixed(std::string& out, double value, int decimals)
     appendChars(out, value, std::chars_format::fixed, decimals);
 }
 
+void qv_appendExponent3(std::string& out, double x, double y, double z)
+{
+    qv_appendExponent(out, x);
+    out += ' ';
+    qv_appendExponent(out, y);
+    out += ' ';
+    qv_appendExponent(out, z);
+}
+
 void qv_appendFixed3(std::string& out, double x, double y, double z, int decimals)
 {
     qv_appendFixed(out, x, decimals);

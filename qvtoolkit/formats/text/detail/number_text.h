@@ -11,5 +11,7 @@ void qv_appendExponent(std::string& out, double value);             // "%e"
 void qv_appendInteger(std::string& out, long long value);           // "%d"
 // Three numbers as qv_appendFixed, separated by single spaces ("%f %f %f" for 6 decimals).
 void qv_appendFixed3(std::string& out, double x, double y, double z, int decimals);
+// "%e %e %e"
+void qv_appendExponent3(std::string& out, double x, double y, double z);
 
 #endif
