@@ -25,14 +25,20 @@ Polygons polygonsOf(const std::string& text, bool* read = nullptr)
     return mesh.builtPolygons;
 }
 
+// Reads the text into the mesh, with the report; whether it read.
+bool readReporting(const std::string& text, qv_IndexFaceSet& mesh, qv_LoadReport& report)
+{
+    qv_OBJParser parser(&mesh);
+    parser.setReport(&report);
+    return parser.readData(text);
+}
+
 // Why a read fails, and at which line.
 qv_LoadReport reportOf(const std::string& text)
 {
     qv_IndexFaceSet mesh;
     qv_LoadReport report;
-    qv_OBJParser parser(&mesh);
-    parser.setReport(&report);
-    const bool read = parser.readData(text);
+    const bool read = readReporting(text, mesh, report);
     EXPECT_EQ(read, !report.failed());
     return report;
 }
@@ -131,9 +137,7 @@ TEST(OBJParser, PolygonsOfAnyCornerCount)
                              "f 1 2 3 5\nf 1 2 3 4 5\nf 1 2\nf\nf 3 3 -3\n";
     qv_IndexFaceSet mesh;
     qv_LoadReport report;
-    qv_OBJParser parser(&mesh);
-    parser.setReport(&report);
-    ASSERT_TRUE(parser.readData(text));
+    ASSERT_TRUE(readReporting(text, mesh, report));
     EXPECT_EQ(mesh.getCornerCount(), 3);
     EXPECT_EQ(mesh.getFaceCount(), 2 + 3);
     EXPECT_EQ(mesh.getVertexCount(), 5);
@@ -158,9 +162,7 @@ TEST(OBJParser, WhatTheMeshDoesNotKeepIsNoted)
                              "g two\ns 1\nl 1 2\np 3\nf 1/1/1 2/1/1 3/1/1\nvp 0.5\ncurv 0 1 1 2\n";
     qv_IndexFaceSet mesh;
     qv_LoadReport report;
-    qv_OBJParser parser(&mesh);
-    parser.setReport(&report);
-    ASSERT_TRUE(parser.readData(text));
+    ASSERT_TRUE(readReporting(text, mesh, report));
     EXPECT_EQ(mesh.getFaceCount(), 1);
     EXPECT_TRUE(hasNote(report, "1 line elements (\"l\") skipped"));
     EXPECT_TRUE(hasNote(report, "1 point elements (\"p\") skipped"));
@@ -172,8 +174,7 @@ TEST(OBJParser, WhatTheMeshDoesNotKeepIsNoted)
     EXPECT_TRUE(hasNote(report, "2 statements of other kinds skipped"));
     // Nothing to note.
     qv_LoadReport plain;
-    parser.setReport(&plain);
-    ASSERT_TRUE(parser.readData(SQUARE + "f 1 2 3\n"));
+    ASSERT_TRUE(readReporting(SQUARE + "f 1 2 3\n", mesh, plain));
     EXPECT_TRUE(plain.notes.empty());
 }
 
@@ -208,9 +209,7 @@ TEST(OBJParser, MaterialsFromMemory)
     const std::string text = readTestFile(QV_FIXTURE_DIR "/obj/with-library/two-materials.obj");
     qv_IndexFaceSet mesh;
     qv_LoadReport report;
-    qv_OBJParser parser(&mesh);
-    parser.setReport(&report);
-    ASSERT_TRUE(parser.readData(text));
+    ASSERT_TRUE(readReporting(text, mesh, report));
     ASSERT_EQ(mesh.getMaterialCount(), 2);
     EXPECT_EQ(mesh.getMaterialAt(0), qv_Material());
     EXPECT_TRUE(hasNote(report, "2 material libraries not read (reading from memory)"));
